@@ -1,0 +1,6 @@
+#ifndef ILVO_CACHE_H
+#define ILVO_CACHE_H
+
+#include "ilvotypes.h"
+
+#endif /* ILVO_CACHE_H */

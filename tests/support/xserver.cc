@@ -1,0 +1,85 @@
+// Starts Xvfb on a display it picks itself (-displayfd), so that any number
+// of test programs can run side by side without touching the user's display.
+#include "support/xserver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace ruxtest {
+
+XServer::XServer(int depth, int width, int height) {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return;
+  }
+  if (pid == 0) {
+    // The server dies with the test program, even when it crashes.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    close(fds[0]);
+    int devnull = open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+      dup2(devnull, 0);
+      dup2(devnull, 1);
+      if (!std::getenv("RUX_TEST_XVFB_VERBOSE")) dup2(devnull, 2);
+    }
+    std::string fd = std::to_string(fds[1]);
+    std::string screen =
+        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+           screen.c_str(), "-noreset", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  while (poll(&p, 1, 30000) > 0) {
+    char c;
+    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  close(fds[0]);
+  if (number.empty()) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return;
+  }
+  pid_ = pid;
+  display_ = ":" + number;
+}
+
+XServer::~XServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+static std::string environment_display;
+
+void XServerEnvironment::SetUp() {
+  server_ = new XServer(depth_);
+  ASSERT_TRUE(server_->running()) << "Xvfb did not start";
+  environment_display = server_->display();
+  setenv("DISPLAY", environment_display.c_str(), 1);
+}
+
+void XServerEnvironment::TearDown() {
+  delete server_;
+  server_ = nullptr;
+  unsetenv("DISPLAY");
+}
+
+const std::string &XServerEnvironment::display() { return environment_display; }
+
+}  // namespace ruxtest

@@ -1,0 +1,49 @@
+// A private X server for one test program.
+//
+// Programs that need X put RUX_TEST_X_SERVER() at file scope (optionally
+// with a depth): the server starts before the first test and stops after
+// the last, and DISPLAY names it meanwhile.  Tests that need a second
+// server of another depth make an XServer of their own.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <string>
+
+namespace ruxtest {
+
+class XServer {
+ public:
+  explicit XServer(int depth = 24, int width = 1024, int height = 768);
+  ~XServer();
+  XServer(const XServer &) = delete;
+  XServer &operator=(const XServer &) = delete;
+
+  // ":N"; empty when the server could not start.
+  const std::string &display() const { return display_; }
+  bool running() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// Runs the server for the whole program and points DISPLAY at it.
+class XServerEnvironment : public ::testing::Environment {
+ public:
+  explicit XServerEnvironment(int depth = 24) : depth_(depth) {}
+  void SetUp() override;
+  void TearDown() override;
+  static const std::string &display();
+
+ private:
+  int depth_;
+  XServer *server_ = nullptr;
+};
+
+}  // namespace ruxtest
+
+#define RUX_TEST_X_SERVER(...)                                           \
+  static ::testing::Environment *const rux_test_x_server_environment_ = \
+      ::testing::AddGlobalTestEnvironment(new ::ruxtest::XServerEnvironment(__VA_ARGS__))
