@@ -18,5 +18,6 @@
 #include "ilvoiochannel.h"
 #include "ilvoscanner.h"
 #include "ilvomodule.h"
+#include "ilvoplatform.h"
 
 #endif /* ILVO_H */
