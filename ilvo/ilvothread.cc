@@ -25,6 +25,13 @@ static void posix_mutex_free(IlvoMutex *m) {
   ilvo_free(m);
 }
 
+// A caller's table without a trylock gets one that waits for the lock:
+// the POSIX trylock cannot run on the caller's own mutexes.
+static ilvoboolean waiting_trylock(IlvoMutex *m) {
+  ilvo_thread_functions_for_ilvo_mutex.mutex_lock(m);
+  return TRUE;
+}
+
 static const IlvoThreadFunctions posix_functions = {
     posix_mutex_new, posix_mutex_lock, posix_mutex_trylock, posix_mutex_unlock,
     posix_mutex_free};
@@ -43,7 +50,7 @@ void ilvo_thread_init(IlvoThreadFunctions *vtable) {
                         vtable->mutex_free);
     ilvo_thread_functions_for_ilvo_mutex = *vtable;
     if (!ilvo_thread_functions_for_ilvo_mutex.mutex_trylock)
-      ilvo_thread_functions_for_ilvo_mutex.mutex_trylock = posix_functions.mutex_trylock;
+      ilvo_thread_functions_for_ilvo_mutex.mutex_trylock = waiting_trylock;
   } else {
     ilvo_thread_functions_for_ilvo_mutex = posix_functions;
   }

@@ -34,8 +34,11 @@ void use_caller_table() {
   IlvoMutex *m = ilvo_mutex_new();
   ilvo_mutex_lock(m);
   ilvo_mutex_unlock(m);
+  // Without a trylock of its own, the table's lock serves.
+  ilvoboolean got = ilvo_mutex_trylock(m);
+  ilvo_mutex_unlock(m);
   ilvo_mutex_free(m);
-  std::exit(made == 1 && locks == 1 && unlocks == 1 && freed == 1 ? 0 : 1);
+  std::exit(got && made == 1 && locks == 2 && unlocks == 2 && freed == 1 ? 0 : 1);
 }
 
 TEST(ThreadDeathTest, ACallerTableIsUsed) {
