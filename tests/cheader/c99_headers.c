@@ -13,5 +13,11 @@ int main(void) {
   ilvochar *s = ilvo_strdup_printf("%s-%d", "c", 99);
   int ok = strcmp(s, "c-99") == 0;
   ilvo_free(s);
+#ifdef HAVE_NOXLIB
+  {
+    NoxRectangle a = {0, 0, 10, 10}, b = {5, 5, 10, 10}, both;
+    ok = ok && nox_rectangle_intersect(&a, &b, &both) && both.width == 5;
+  }
+#endif
   return ok ? 0 : 1;
 }
