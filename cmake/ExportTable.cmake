@@ -13,9 +13,9 @@
 # their spelling.  The table becomes a linker version script, so the library
 # exports exactly what it lists (the sources build with hidden visibility,
 # and the public headers switch it back on for their declarations).
-function(rux_export_table target deffile)
-  get_filename_component(deffile "${deffile}" ABSOLUTE)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${deffile}")
+# rux_read_export_table(<def-file> <out-var>): the exported names, as the
+# library shows them (functions lower-cased, variables as spelled).
+function(rux_read_export_table deffile outvar)
   file(STRINGS "${deffile}" lines)
   set(in_exports FALSE)
   set(names "")
@@ -40,6 +40,13 @@ function(rux_export_table target deffile)
       message(FATAL_ERROR "${deffile}: cannot read export line '${line}'")
     endif()
   endforeach()
+  set(${outvar} "${names}" PARENT_SCOPE)
+endfunction()
+
+function(rux_export_table target deffile)
+  get_filename_component(deffile "${deffile}" ABSOLUTE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${deffile}")
+  rux_read_export_table("${deffile}" names)
   list(LENGTH names count)
   if(count EQUAL 0)
     set(body "{\n  local: *;\n};\n")

@@ -1,23 +1,8 @@
 cmake_policy(SET CMP0057 NEW)
 # Compares a library's export table with what the built library exports,
 # both ways.  Called as: cmake -DLIB=<library> -DDEF=<table> -P <this file>
-file(STRINGS "${DEF}" lines)
-set(in_exports FALSE)
-set(wanted "")
-foreach(line IN LISTS lines)
-  string(STRIP "${line}" line)
-  if(line STREQUAL "" OR line MATCHES "^;")
-    continue()
-  endif()
-  if(line STREQUAL "EXPORTS")
-    set(in_exports TRUE)
-  elseif(in_exports AND line MATCHES "^([A-Za-z_0-9]+)[ \t]+DATA$")
-    list(APPEND wanted "${CMAKE_MATCH_1}")
-  elseif(in_exports)
-    string(TOLOWER "${line}" fn)
-    list(APPEND wanted "${fn}")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/ExportTable.cmake)
+rux_read_export_table("${DEF}" wanted)
 
 execute_process(COMMAND nm -D --defined-only "${LIB}"
   OUTPUT_VARIABLE out RESULT_VARIABLE rc)
