@@ -5,6 +5,9 @@
 #include <ilvo/ilvo.h>
 
 #include <ruxlib/object/ruxtypeutils.h>
+#include <ruxlib/object/ruxarg.h>
 #include <ruxlib/object/ruxobject.h>
+#include <ruxlib/object/ruxsignal.h>
+#include <ruxlib/object/ruxmarshallers.h>
 
 #endif /* RUX_H */
