@@ -8,6 +8,8 @@
 // the display when the process ends.
 #include <sys/time.h>
 
+#include <X11/Xatom.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -158,7 +160,12 @@ int x_io_error_handler(Display *) {
 
 // Each facility starts here in its place: events, visuals, windows, images,
 // input devices, drag and drop, and last the input method.
-void start_facilities() { nox_visual_init(); }
+void start_facilities() {
+  nox_visual_init();
+  nox_window_init();
+  nox_image_init();
+  nox_input_init();
+}
 
 // Runs once, at process exit.  The facilities that hold server resources
 // (input contexts and method, shared-memory images, input devices) release
@@ -167,6 +174,8 @@ void exit_handler() {
   if (exit_handler_ran) return;
   exit_handler_ran = true;
   if (!initialized) return;
+  nox_image_exit();
+  nox_input_exit();
   nox_key_repeat_restore();
   XCloseDisplay(nox_display);
   initialized = false;
@@ -316,6 +325,111 @@ void nox_key_repeat_restore(void) {
     XAutoRepeatOn(nox_display);
   else
     XAutoRepeatOff(nox_display);
+}
+
+// ---------------------------------------------------------------------------
+// Grabs, screen, keyboard and other display services
+
+ilvoint nox_pointer_grab(NoxWindow *window, ilvoint owner_events, NoxEventMask event_mask,
+                         NoxWindow *confine_to, NoxCursor *cursor, ilvouint32 time) {
+  ilvo_return_val_if_fail(window != NULL, 0);
+  Window xconfine = None;
+  if (confine_to && !nox_window_destroyed(confine_to))
+    xconfine = nox_window_private(confine_to)->xwindow;
+  Cursor xcursor = cursor ? cursor->xcursor : None;
+  long xevent_mask = 0;
+  for (int i = 0; i < nox_nevent_masks; i++)
+    if (ilvouint(event_mask) & (1u << (i + 1))) xevent_mask |= nox_event_mask_table[i];
+
+  // An input-device back end may take the grab over.
+  if (nox_input_vtable.grab_pointer) {
+    ilvoint grabbed =
+        nox_input_vtable.grab_pointer(window, owner_events, event_mask, confine_to, time);
+    if (grabbed) return grabbed;
+  }
+  if (nox_window_destroyed(window)) return AlreadyGrabbed;
+
+  NoxWindowPrivate *w = nox_window_private(window);
+  int status = XGrabPointer(w->xdisplay, w->xwindow, owner_events, unsigned(xevent_mask),
+                            GrabModeAsync, GrabModeAsync, xconfine, xcursor, time);
+  if (status == GrabSuccess) nox_xgrab_window = window;
+  return status;
+}
+
+void nox_pointer_ungrab(ilvouint32 time) {
+  if (nox_input_vtable.ungrab_pointer) nox_input_vtable.ungrab_pointer(time);
+  XUngrabPointer(nox_display, time);
+  nox_xgrab_window = nullptr;
+}
+
+ilvoboolean nox_pointer_is_grabbed(void) { return nox_xgrab_window != nullptr; }
+
+ilvoint nox_keyboard_grab(NoxWindow *window, ilvoint owner_events, ilvouint32 time) {
+  ilvo_return_val_if_fail(window != NULL, 0);
+  if (nox_window_destroyed(window)) return AlreadyGrabbed;
+  NoxWindowPrivate *w = nox_window_private(window);
+  return XGrabKeyboard(w->xdisplay, w->xwindow, owner_events, GrabModeAsync, GrabModeAsync,
+                       time);
+}
+
+void nox_keyboard_ungrab(ilvouint32 time) { XUngrabKeyboard(nox_display, time); }
+
+ilvoint nox_screen_width(void) { return DisplayWidth(nox_display, nox_screen); }
+
+ilvoint nox_screen_height(void) { return DisplayHeight(nox_display, nox_screen); }
+
+ilvoint nox_screen_width_mm(void) { return DisplayWidthMM(nox_display, nox_screen); }
+
+ilvoint nox_screen_height_mm(void) { return DisplayHeightMM(nox_display, nox_screen); }
+
+void nox_set_sm_client_id(const ilvochar *sm_client_id) {
+  Atom property = nox_atom_intern("SM_CLIENT_ID", FALSE);
+  if (sm_client_id && *sm_client_id)
+    XChangeProperty(nox_display, nox_leader_window, property, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(sm_client_id),
+                    int(std::strlen(sm_client_id)));
+  else
+    XDeleteProperty(nox_display, nox_leader_window, property);
+}
+
+void nox_beep(void) { XBell(nox_display, 100); }
+
+ilvochar *nox_keyval_name(ilvouint keyval) { return XKeysymToString(keyval); }
+
+ilvouint nox_keyval_from_name(const ilvochar *keyval_name) {
+  ilvo_return_val_if_fail(keyval_name != NULL, 0);
+  return ilvouint(XStringToKeysym(keyval_name));
+}
+
+namespace {
+
+struct KeyCases {
+  KeySym lower;
+  KeySym upper;
+};
+
+KeyCases cases_of(ilvouint keyval) {
+  KeyCases cases{};
+  XConvertCase(keyval, &cases.lower, &cases.upper);
+  return cases;
+}
+
+}  // namespace
+
+ilvouint nox_keyval_to_upper(ilvouint keyval) {
+  return keyval ? ilvouint(cases_of(keyval).upper) : 0;
+}
+
+ilvouint nox_keyval_to_lower(ilvouint keyval) {
+  return keyval ? ilvouint(cases_of(keyval).lower) : 0;
+}
+
+ilvoboolean nox_keyval_is_upper(ilvouint keyval) {
+  return keyval ? cases_of(keyval).upper == keyval : TRUE;
+}
+
+ilvoboolean nox_keyval_is_lower(ilvouint keyval) {
+  return keyval ? cases_of(keyval).lower == keyval : TRUE;
 }
 
 void nox_error_trap_push(void) {

@@ -13,6 +13,15 @@
 #include "noxcolor.h"
 #include "noxrectangle.h"
 #include "noxregion.h"
+#include "noxwindow.h"
+#include "noxfont.h"
+#include "noxgc.h"
+#include "noximage.h"
+#include "noxdraw.h"
+#include "noxpixmap.h"
+#include "noxproperties.h"
+#include "noxcursor.h"
+#include "noxinput.h"
 
 ILVO_BEGIN_DECLS
 
@@ -51,9 +60,41 @@ void nox_threads_leave(void);
 /* Sends every buffered request and waits until the server handled them. */
 void nox_flush(void);
 
+/* Pointer and keyboard grabs answer X's grab status: 0 (GrabSuccess) when
+ * granted, 1 for a destroyed window.  A successful pointer grab is kept in
+ * nox_xgrab_window until the ungrab or the window's unmapping. */
+ilvoint nox_pointer_grab(NoxWindow *window, ilvoint owner_events, NoxEventMask event_mask,
+                         NoxWindow *confine_to, NoxCursor *cursor, ilvouint32 time);
+void nox_pointer_ungrab(ilvouint32 time);
+ilvoboolean nox_pointer_is_grabbed(void);
+ilvoint nox_keyboard_grab(NoxWindow *window, ilvoint owner_events, ilvouint32 time);
+void nox_keyboard_ungrab(ilvouint32 time);
+
+/* The default screen's size in pixels and in millimetres. */
+ilvoint nox_screen_width(void);
+ilvoint nox_screen_height(void);
+ilvoint nox_screen_width_mm(void);
+ilvoint nox_screen_height_mm(void);
+
+/* The session manager's client id on the client-leader window; NULL or ""
+ * removes it. */
+void nox_set_sm_client_id(const ilvochar *sm_client_id);
+
 void nox_key_repeat_disable(void);
 /* Puts keyboard auto-repeat back as it was at start-up. */
 void nox_key_repeat_restore(void);
+
+void nox_beep(void);
+
+/* Key values are X keysyms; 0 is no key.  The name belongs to the X
+ * library; NULL for a value without one.  An unknown name gives 0. */
+ilvochar *nox_keyval_name(ilvouint keyval);
+ilvouint nox_keyval_from_name(const ilvochar *keyval_name);
+/* A key without letter case is its own upper and lower case. */
+ilvouint nox_keyval_to_upper(ilvouint keyval);
+ilvouint nox_keyval_to_lower(ilvouint keyval);
+ilvoboolean nox_keyval_is_upper(ilvouint keyval);
+ilvoboolean nox_keyval_is_lower(ilvouint keyval);
 
 /* Error traps: between a push and its pop X errors are only recorded.
  * The pop answers -1 when an X error reached the trap, else 0.  Errors

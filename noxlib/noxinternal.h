@@ -2,15 +2,20 @@
 // themselves.  Not installed; C++ only.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <unordered_map>
+#include <vector>
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 #include "noxlib/nox.h"
 
 // Start-up of the facilities, in the order nox_init_check runs them.
 void nox_visual_init();
+void nox_window_init();
 
 // Colours by their components, as the colour hash of a map compares them.
 struct NoxColorHashByValue {
@@ -48,4 +53,164 @@ struct NoxColormapPrivate {
 struct NoxRegionPrivate {
   NoxRegion region;
   Region xregion;
+};
+
+// The record behind a window, pixmap or bitmap handle.  The public part
+// comes first, so a handle and its record convert into each other.
+struct _NoxWindowPrivate {
+  NoxWindow window;
+  // nox_root_parent for windows made on the root; NULL for the root itself
+  // and for pixmaps.
+  NoxWindow *parent;
+  // The X window (or pixmap) id; the id table's key points here.
+  ilvouint32 xwindow;
+  Display *xdisplay;
+  // Position in the parent and size, as last known.
+  ilvoint16 x;
+  ilvoint16 y;
+  ilvouint16 width;
+  ilvouint16 height;
+  // Resizes asked for and not yet confirmed by a ConfigureNotify.
+  ilvouint8 resize_count;
+  ilvouint8 window_type;  // NoxWindowType
+  ilvoint ref_count;
+  // Non-zero once destroyed: then every operation does nothing.
+  ilvouint destroyed : 2;
+  ilvouint mapped : 1;
+  // The children get static window gravity.
+  ilvouint static_gravity : 1;
+  ilvoint extension_events;
+  IlvoList *filters;  // of NoxEventFilter, in the order they run
+  // One reference held; NULL for input-only and foreign windows, pixmaps.
+  NoxColormap *colormap;
+  IlvoList *children;  // newest first
+};
+
+// One event filter of a window, or of nox_default_filters.
+struct NoxEventFilter {
+  NoxFilterFunc function;
+  ilvopointer data;
+};
+
+inline NoxWindowPrivate *nox_window_private(NoxWindow *window) {
+  return reinterpret_cast<NoxWindowPrivate *>(window);
+}
+
+inline NoxWindow *nox_window_handle(NoxWindowPrivate *window_private) {
+  return &window_private->window;
+}
+
+// The root's record stands in wherever a NULL window means the root.
+inline NoxWindowPrivate *nox_window_or_root(NoxWindow *window) {
+  return window ? nox_window_private(window) : &nox_root_parent;
+}
+
+// A destroyed window or pixmap is never passed to the server.
+inline bool nox_window_destroyed(NoxWindow *window) {
+  return nox_window_private(window)->destroyed != 0;
+}
+
+inline NoxWindow *nox_window_lookup(ilvouint32 xwindow) {
+  return static_cast<NoxWindow *>(nox_xid_table_lookup(xwindow));
+}
+
+// ---------------------------------------------------------------------------
+// Graphics contexts, fonts, images and pixmaps
+
+// The number an enumeration field holds, read as the int it is.  Callers
+// in C may store any number there; reading it as the enumeration would be
+// undefined for numbers outside it.
+template <typename Enum>
+inline int nox_enum_value(const Enum &field) {
+  static_assert(sizeof(Enum) == sizeof(int));
+  int value;
+  std::memcpy(&value, &field, sizeof value);
+  return value;
+}
+
+struct NoxGCPrivate {
+  NoxGC gc;
+  GC xgc;
+  Display *xdisplay;
+  ilvoint ref_count;
+};
+
+inline NoxGCPrivate *nox_gc_private(NoxGC *gc) { return reinterpret_cast<NoxGCPrivate *>(gc); }
+
+struct NoxFontPrivate {
+  NoxFont font;
+  // An XFontStruct for NOX_FONT_FONT, an XFontSet for NOX_FONT_FONTSET.
+  ilvopointer xfont;
+  Display *xdisplay;
+  ilvoint ref_count;
+  // The X font id of a core font: the key of its id-table entry.
+  ilvouint32 xid;
+};
+
+inline NoxFontPrivate *nox_font_private(NoxFont *font) {
+  return reinterpret_cast<NoxFontPrivate *>(font);
+}
+
+inline int nox_font_type(const NoxFont *font) { return nox_enum_value(font->type); }
+
+inline XFontStruct *nox_font_xfont(NoxFont *font) {
+  return static_cast<XFontStruct *>(nox_font_private(font)->xfont);
+}
+
+inline XFontSet nox_font_xfontset(NoxFont *font) {
+  return static_cast<XFontSet>(nox_font_private(font)->xfont);
+}
+
+// A core font whose text is read as pairs of bytes.
+inline bool nox_font_is_two_byte(const XFontStruct *xfont) {
+  return xfont->min_byte1 != 0 || xfont->max_byte1 != 0;
+}
+
+// Wide text as the X library's wide characters, and as its low bytes (the
+// way core fonts take wide text).
+inline std::vector<wchar_t> nox_wide_to_xwide(const NoxWChar *text, ilvoint length) {
+  return std::vector<wchar_t>(text, text + std::max(length, 0));
+}
+
+inline std::vector<char> nox_wide_to_bytes(const NoxWChar *text, ilvoint length) {
+  std::vector<char> bytes(size_t(std::max(length, 0)));
+  for (size_t i = 0; i < bytes.size(); i++) bytes[i] = char(text[i] & 0xff);
+  return bytes;
+}
+
+using NoxImagePutFunc = void (*)(NoxDrawable *drawable, NoxGC *gc, NoxImage *image,
+                                 ilvoint xsrc, ilvoint ysrc, ilvoint xdest, ilvoint ydest,
+                                 ilvoint width, ilvoint height);
+
+struct NoxImagePrivate {
+  NoxImage image;
+  XImage *ximage;
+  Display *xdisplay;
+  // The shared-memory segment of a SHARED image; NULL for NORMAL ones.
+  XShmSegmentInfo *x_shm_info;
+  NoxImagePutFunc image_put;
+};
+
+inline NoxImagePrivate *nox_image_private(NoxImage *image) {
+  return reinterpret_cast<NoxImagePrivate *>(image);
+}
+
+// Start-up and exit of the images: the server's shared-memory support is
+// asked once, and the shared images still alive at exit are released.
+void nox_image_init();
+void nox_image_exit();
+
+// Start-up and exit of the input devices: the device list with the core
+// pointer and the hooks' defaults; at exit every device and extension-event
+// record is released.
+void nox_input_init();
+void nox_input_exit();
+
+// The colour cells a picture read from XPM holds in a grey-scale or
+// pseudo-colour map, given back with its pixmap: only cells that were
+// actually allocated are listed.
+struct NoxXpmPixels {
+  ilvoint ncolors;
+  NoxColormap *colormap;  // one reference held
+  ilvouint32 *pixels;
 };

@@ -1,10 +1,11 @@
 // The layer's exported global variables and their initial values.
-#include "noxlib/noxstate.h"
+#include "noxlib/noxinternal.h"
 
 Display *nox_display = nullptr;
 ilvochar *nox_display_name = nullptr;
 ilvoint nox_screen = 0;
 ilvouint32 nox_root_window = 0;
+NoxWindowPrivate nox_root_parent{};
 ilvouint32 nox_leader_window = 0;
 ilvochar *nox_progclass = nullptr;
 

@@ -14,6 +14,10 @@ extern Display *nox_display;
 extern ilvochar *nox_display_name;
 extern ilvoint nox_screen;
 extern ilvouint32 nox_root_window;
+/* The root window's own window record (the record, not a pointer): a
+ * NULL window stands for it. */
+typedef struct _NoxWindowPrivate NoxWindowPrivate;
+extern NoxWindowPrivate nox_root_parent;
 /* The hidden client-leader window that carries the class and command. */
 extern ilvouint32 nox_leader_window;
 /* The "--class" value, else the program name with a capital first letter. */
