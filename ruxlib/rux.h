@@ -9,5 +9,7 @@
 #include <ruxlib/object/ruxobject.h>
 #include <ruxlib/object/ruxsignal.h>
 #include <ruxlib/object/ruxmarshallers.h>
+#include <ruxlib/object/ruxdataobject.h>
+#include <ruxlib/object/ruxadjustment.h>
 
 #endif /* RUX_H */

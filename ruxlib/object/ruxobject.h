@@ -10,7 +10,17 @@
  * (whose default handler releases the object's signal handlers); the last
  * unref destroys the object first if that has not happened, then
  * finalizes it: weak references are notified newest first, the keyed data
- * is cleared and the memory returned. */
+ * is cleared and the memory returned.
+ *
+ * Object arguments are set and read by name, at creation and later.  A
+ * class whose arguments (or whose ancestors' arguments) include construct
+ * arguments makes objects that start unconstructed: creation sets the
+ * arguments given, then the class's construct arguments that were not
+ * given, with zero values, and marks the object constructed.  RuxObject's
+ * own arguments are "user_data" and the writable signal forms
+ * "signal::NAME", "signal_after::NAME", "object_signal::NAME" and
+ * "object_signal_after::NAME", which connect the (function, data) value to
+ * the signal NAME. */
 #ifndef RUX_OBJECT_H
 #define RUX_OBJECT_H
 
@@ -147,6 +157,36 @@ ilvouint rux_object_class_user_signal_newv(RuxObjectClass *klass, const ilvochar
                                            ilvouint signal_flags, RuxSignalMarshaller marshaller,
                                            RuxType return_val, ilvouint nparams,
                                            RuxType *params);
+
+/* Object arguments.  Registration of "Class::name" belongs in the class
+ * initialiser of Class; arg_id is what its set_arg and get_arg receive. */
+void rux_object_add_arg_type(const ilvochar *arg_name, RuxType arg_type, ilvouint arg_flags,
+                             ilvouint arg_id);
+/* rux_arg_get_info and rux_args_collect over the object arguments. */
+ilvochar *rux_object_arg_get_info(RuxType object_type, const ilvochar *arg_name,
+                                  RuxArgInfo **info_p);
+ilvochar *rux_object_args_collect(RuxType object_type, IlvoSList **arg_list_p,
+                                  IlvoSList **info_list_p, const ilvochar *first_arg_name,
+                                  va_list var_args);
+/* The arguments registered by exactly that class; see rux_args_query. */
+RuxArg *rux_object_query_args(RuxType class_type, ilvouint32 **arg_flags, ilvouint *n_args);
+/* A NULL info is looked up by the arg's name.  Refusals warn and leave
+ * the object unchanged; a refused read leaves arg's type invalid. */
+void rux_object_arg_set(RuxObject *object, RuxArg *arg, RuxArgInfo *info);
+void rux_object_arg_get(RuxObject *object, RuxArg *arg, RuxArgInfo *info);
+void rux_object_setv(RuxObject *object, ilvouint n_args, RuxArg *args);
+void rux_object_getv(RuxObject *object, ilvouint n_args, RuxArg *args);
+/* Name and value pairs up to a NULL name; one bad name sets none. */
+void rux_object_set(RuxObject *object, const ilvochar *first_arg_name, ...);
+/* A new object of the type with the arguments set, then constructed. */
+RuxObject *rux_object_new(RuxType object_type, const ilvochar *first_arg_name, ...);
+RuxObject *rux_object_newv(RuxType object_type, ilvouint n_args, RuxArg *args);
+/* Sets the construct arguments of the object's own class that were not
+ * set yet, construct-only ones first, then marks it constructed. */
+void rux_object_default_construct(RuxObject *object);
+/* Ends the construction phase; from now on construct-only arguments are
+ * refused. */
+void rux_object_constructed(RuxObject *object);
 
 /* rux_object_ref (do_ref) or rux_object_unref, announced with the caller's
  * function and line while RUX_DEBUG_OBJECTS is set. */

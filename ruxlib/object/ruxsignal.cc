@@ -39,6 +39,8 @@
 #include <utility>
 #include <vector>
 
+#include "ruxlib/object/ruxargcollect.h"
+
 namespace {
 
 constexpr ilvouint MAX_SIGNAL_PARAMS = RUX_MAX_SIGNAL_PARAMS;
@@ -584,100 +586,6 @@ void real_emit(RuxObject *object, ilvouint signal_id, RuxArg *params) {
   release_emitting_object(object);
 }
 
-// How collecting one value went.  After an error that lost the position in
-// the argument list nothing more can be read.
-enum class Collected { OK, ERROR, LOST };
-
-Collected collect_value(RuxArg &arg, va_list *args, std::string &error) {
-  RuxType fundamental = RUX_FUNDAMENTAL_TYPE(arg.type);
-  if (fundamental > RUX_TYPE_FUNDAMENTAL_LAST) {
-    if (RuxType varargs_type = rux_type_get_varargs_type(fundamental)) fundamental = varargs_type;
-  }
-  switch (fundamental) {
-    case RUX_TYPE_INVALID:
-      error = "invalid untyped argument";
-      return Collected::LOST;
-    case RUX_TYPE_NONE:
-      break;
-    case RUX_TYPE_CHAR:
-      arg.value.char_data = static_cast<ilvochar>(va_arg(*args, ilvoint));
-      break;
-    case RUX_TYPE_UCHAR:
-      arg.value.uchar_data = static_cast<ilvouchar>(va_arg(*args, ilvoint));
-      break;
-    case RUX_TYPE_BOOL:
-      arg.value.bool_data = va_arg(*args, ilvoint);
-      break;
-    case RUX_TYPE_INT:
-    case RUX_TYPE_ENUM:
-      arg.value.int_data = va_arg(*args, ilvoint);
-      break;
-    case RUX_TYPE_UINT:
-    case RUX_TYPE_FLAGS:
-      arg.value.uint_data = va_arg(*args, ilvouint);
-      break;
-    case RUX_TYPE_LONG:
-      arg.value.long_data = va_arg(*args, ilvolong);
-      break;
-    case RUX_TYPE_ULONG:
-      arg.value.ulong_data = va_arg(*args, ilvoulong);
-      break;
-    case RUX_TYPE_FLOAT:
-      arg.value.float_data = static_cast<ilvofloat>(va_arg(*args, ilvodouble));
-      break;
-    case RUX_TYPE_DOUBLE:
-      arg.value.double_data = va_arg(*args, ilvodouble);
-      break;
-    case RUX_TYPE_STRING:
-      arg.value.string_data = va_arg(*args, ilvochar *);
-      break;
-    case RUX_TYPE_BOXED:
-    case RUX_TYPE_POINTER:
-      arg.value.pointer_data = va_arg(*args, ilvopointer);
-      break;
-    case RUX_TYPE_SIGNAL:
-      arg.value.signal_data.f = va_arg(*args, RuxSignalFunc);
-      arg.value.signal_data.d = va_arg(*args, ilvopointer);
-      break;
-    case RUX_TYPE_ARGS:
-      arg.value.args_data.n_args = va_arg(*args, ilvoint);
-      arg.value.args_data.args = va_arg(*args, RuxArg *);
-      break;
-    case RUX_TYPE_CALLBACK:
-      arg.value.callback_data.marshal = va_arg(*args, RuxCallbackMarshal);
-      arg.value.callback_data.data = va_arg(*args, ilvopointer);
-      arg.value.callback_data.notify = va_arg(*args, IlvoDestroyNotify);
-      break;
-    case RUX_TYPE_C_CALLBACK:
-      arg.value.c_callback_data.func = va_arg(*args, RuxFunction);
-      arg.value.c_callback_data.func_data = va_arg(*args, ilvopointer);
-      break;
-    case RUX_TYPE_FOREIGN:
-      arg.value.foreign_data.data = va_arg(*args, ilvopointer);
-      arg.value.foreign_data.notify = va_arg(*args, IlvoDestroyNotify);
-      break;
-    case RUX_TYPE_OBJECT: {
-      RuxObject *object = va_arg(*args, RuxObject *);
-      arg.value.object_data = object;
-      if (object && !object->klass) {
-        error = std::string("invalid unclassed object pointer for argument type `") +
-                type_name_of(arg.type) + "'";
-        return Collected::ERROR;
-      }
-      if (object && !rux_type_is_a(object->klass->type, arg.type)) {
-        error = std::string("invalid object `") + object_type_name(object) +
-                "' for argument type `" + type_name_of(arg.type) + "'";
-        return Collected::ERROR;
-      }
-      break;
-    }
-    default:
-      error = std::string("unsupported argument type `") + type_name_of(arg.type) + "'";
-      return Collected::LOST;
-  }
-  return Collected::OK;
-}
-
 // Fills params (nparams + 1 entries) from the variable arguments; answers
 // whether the emission may go ahead.
 bool collect_params(const SignalRecord &signal, RuxArg *params, va_list *args) {
@@ -686,10 +594,10 @@ bool collect_params(const SignalRecord &signal, RuxArg *params, va_list *args) {
     params[i].type = signal.params[i];
     params[i].name = nullptr;
     std::string error;
-    Collected collected = collect_value(params[i], args, error);
-    if (collected == Collected::OK) continue;
+    rux::Collected collected = rux::collect_arg_value(params[i], args, error);
+    if (collected == rux::Collected::OK) continue;
     ilvo_warning("rux_signal_collect_params(): %s", error.c_str());
-    if (collected == Collected::LOST) return false;
+    if (collected == rux::Collected::LOST) return false;
     failed = true;
   }
 
