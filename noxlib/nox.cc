@@ -161,6 +161,7 @@ int x_io_error_handler(Display *) {
 // Each facility starts here in its place: events, visuals, windows, images,
 // input devices, drag and drop, and last the input method.
 void start_facilities() {
+  nox_events_init();
   nox_visual_init();
   nox_window_init();
   nox_image_init();

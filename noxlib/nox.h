@@ -14,6 +14,7 @@
 #include "noxrectangle.h"
 #include "noxregion.h"
 #include "noxwindow.h"
+#include "noxevents.h"
 #include "noxfont.h"
 #include "noxgc.h"
 #include "noximage.h"

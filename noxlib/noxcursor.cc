@@ -26,11 +26,11 @@ XColor xcolor_of(const NoxColor &color) {
 
 }  // namespace
 
-NoxCursor *nox_cursor_new(NoxCursorType cursor_type) {
+NoxCursor *nox_cursor_new(NoxCursorType requested) {
   // Read as the number the caller stored: C may pass any int here.
-  const int glyph = nox_enum_value(cursor_type);
-  ilvo_return_val_if_fail(glyph >= 0 && glyph < NOX_LAST_CURSOR, NULL);
-  return cursor_record(cursor_type, XCreateFontCursor(nox_display, unsigned(glyph)));
+  const int cursor_type = nox_enum_value(requested);
+  ilvo_return_val_if_fail(cursor_type >= 0 && cursor_type < NOX_LAST_CURSOR, NULL);
+  return cursor_record(requested, XCreateFontCursor(nox_display, unsigned(cursor_type)));
 }
 
 NoxCursor *nox_cursor_new_from_pixmap(NoxPixmap *source, NoxPixmap *mask, NoxColor *fg,

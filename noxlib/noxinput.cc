@@ -99,6 +99,9 @@ void free_device(NoxDeviceInfo *device) {
 void nox_input_init() {
   nox_input_vtable = NoxInputVTable{};
   nox_input_vtable.get_pointer = core_pointer_query;
+  // The event translation hands the X events of extension-event windows
+  // to the back end through these hooks.
+  nox_event_hooks.input = &nox_input_vtable;
   devices = ilvo_list_append(nullptr, &core_pointer);
   nox_input_ignore_core = FALSE;
 }

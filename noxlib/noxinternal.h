@@ -214,3 +214,27 @@ struct NoxXpmPixels {
   NoxColormap *colormap;  // one reference held
   ilvouint32 *pixels;
 };
+
+// ---------------------------------------------------------------------------
+// Events
+
+// Start-up of the event queue, its main-loop source and the poll record on
+// the connection; the first facility to start.
+void nox_events_init();
+
+// The calls the event translation makes into facilities that start after
+// it.  Each facility fills its slots when it starts; an empty slot is
+// passed over.
+struct NoxEventHooks {
+  // The input-device back end: the input facility points this at
+  // nox_input_vtable, whose configure, enter, other-event and no-window
+  // slots the translation calls for windows with extension events.
+  NoxInputVTable *input;
+  // The X input context of an input context, NULL when it has none; key
+  // presses are looked up through the focused one (nox_xim_ic).
+  XIC (*input_context_xic)(NoxIC *ic);
+  // The reference an event copy holds on a drag event's context.
+  void (*drag_context_ref)(struct _NoxDragContext *context);
+  void (*drag_context_unref)(struct _NoxDragContext *context);
+};
+extern NoxEventHooks nox_event_hooks;

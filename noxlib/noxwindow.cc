@@ -271,6 +271,7 @@ void destroy_window(NoxWindowPrivate *w, bool xdestroy, bool our_destroy) {
     parent->children = ilvo_list_remove(parent->children, window);
   }
   if (!is_foreign(w)) destroy_children(w, our_destroy);
+  if (w->extension_events != 0) nox_input_window_destroy(window);
 
   free_filters(w->filters);
   w->filters = nullptr;
