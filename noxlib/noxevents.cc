@@ -45,8 +45,7 @@ IlvoMemChunk *event_chunk = nullptr;
 
 NoxEventPrivate *new_record() {
   if (!event_chunk)
-    event_chunk =
-        ilvo_mem_chunk_new("events", sizeof(NoxEventPrivate), 4096, ILVO_ALLOC_AND_FREE);
+    event_chunk = ilvo_mem_chunk_new("events", sizeof(NoxEventPrivate), 4096, ILVO_ALLOC_AND_FREE);
   return ilvo_chunk_new0(NoxEventPrivate, event_chunk);
 }
 
@@ -72,7 +71,8 @@ void hold_contents(NoxEvent *event) {
   int type = type_of(event);
   if (event->any.window) nox_window_ref(event->any.window);
   if (is_key_type(type)) event->key.string = ilvo_strdup(event->key.string);
-  if (is_crossing_type(type) && event->crossing.subwindow) nox_window_ref(event->crossing.subwindow);
+  if (is_crossing_type(type) && event->crossing.subwindow)
+    nox_window_ref(event->crossing.subwindow);
   if (is_drag_type(type) && event->dnd.context && nox_event_hooks.drag_context_ref)
     nox_event_hooks.drag_context_ref(event->dnd.context);
 }
@@ -194,15 +194,16 @@ std::optional<bool> before_translation(NoxEvent *event, XEvent *xevent) {
   }
   if (std::optional<bool> settled = filtered(xevent, event)) return settled;
 
-  // Key presses for windows of the input method's own go to the window
-  // that has it.
+  // A key press for an X window without a record (one of the input
+  // method's own, say) goes to the window that has the input method.
   if (!window && nox_xim_window && xevent->type == KeyPress &&
       !nox_window_destroyed(nox_xim_window)) {
     set_window(event, nox_xim_window);
     if (std::optional<bool> settled = filtered(xevent, event)) return settled;
   }
   if (!event->any.window)
-    ilvo_message("Got event for unknown window: %#lx\n", static_cast<unsigned long>(xevent->xany.window));
+    ilvo_message("Got event for unknown window: %#lx\n",
+                 static_cast<unsigned long>(xevent->xany.window));
   return std::nullopt;
 }
 
@@ -364,7 +365,8 @@ void set_crossing(NoxEvent *event, NoxEventType type, const XCrossingEvent *xcro
   crossing->x_root = xcrossing->x_root;
   crossing->y_root = xcrossing->y_root;
   store_enum(crossing->mode, xcrossing->mode);
-  bool known_detail = xcrossing->detail >= NotifyAncestor && xcrossing->detail <= NotifyNonlinearVirtual;
+  bool known_detail =
+      xcrossing->detail >= NotifyAncestor && xcrossing->detail <= NotifyNonlinearVirtual;
   store_enum(crossing->detail, known_detail ? xcrossing->detail : int(NOX_NOTIFY_UNKNOWN));
   crossing->focus = xcrossing->focus ? TRUE : FALSE;
   crossing->state = xcrossing->state;
@@ -518,8 +520,8 @@ void root_position(const NoxWindowPrivate *w, ilvoint16 *x, ilvoint16 *y) {
   int root_x = 0, root_y = 0;
   Window child;
   nox_error_trap_push();
-  Bool same_screen = XTranslateCoordinates(w->xdisplay, w->xwindow, nox_root_window, 0, 0,
-                                           &root_x, &root_y, &child);
+  Bool same_screen = XTranslateCoordinates(w->xdisplay, w->xwindow, nox_root_window, 0, 0, &root_x,
+                                           &root_y, &child);
   bool vanished = nox_error_trap_pop() != 0;
   if (vanished || !same_screen) {
     if (!vanished)
@@ -566,8 +568,7 @@ bool translate_destroy(NoxEvent *event) {
   event->type = NOX_DESTROY;
   if (!window) return false;
   bool delivered = !nox_window_destroyed(window);
-  if (nox_window_private(window)->window_type != NOX_WINDOW_ROOT)
-    nox_window_destroy_notify(window);
+  if (nox_window_private(window)->window_type != NOX_WINDOW_ROOT) nox_window_destroy_notify(window);
   return delivered;
 }
 
@@ -619,10 +620,10 @@ void write_client_data(XClientMessageEvent *xclient, const NoxEventClient *clien
 
 bool translate_client_message(NoxEvent *event, XEvent *xevent) {
   const XClientMessageEvent *xclient = &xevent->xclient;
-  auto newest = std::find_if(client_filters.rbegin(), client_filters.rend(),
-                             [&](const ClientFilter &filter) {
-                               return filter.message_type == NoxAtom(xclient->message_type);
-                             });
+  auto newest =
+      std::find_if(client_filters.rbegin(), client_filters.rend(), [&](const ClientFilter &filter) {
+        return filter.message_type == NoxAtom(xclient->message_type);
+      });
   if (newest != client_filters.rend()) {
     ClientFilter filter = *newest;  // the filter may add filters
     if (std::optional<bool> settled = settled_by(filter.function(xevent, event, filter.data)))
@@ -1119,16 +1120,15 @@ ilvoboolean nox_event_send_client_message_to_all_recurse(XEvent *xev, ilvouint32
 // ---------------------------------------------------------------------------
 // Descriptor watches
 
-ilvoint nox_input_add_full(ilvoint source, NoxInputCondition condition,
-                           NoxInputFunction function, ilvopointer data,
-                           IlvoDestroyNotify destroy) {
+ilvoint nox_input_add_full(ilvoint source, NoxInputCondition condition, NoxInputFunction function,
+                           ilvopointer data, IlvoDestroyNotify destroy) {
   ilvo_return_val_if_fail(function != NULL, 0);
   auto *closure = ilvo_new(InputClosure, 1);
   *closure = {function, nox_enum_value(condition), destroy, data};
   IlvoIOChannel *channel = ilvo_io_channel_unix_new(source);
-  ilvouint tag = ilvo_io_add_watch_full(channel, ILVO_PRIORITY_DEFAULT,
-                                        io_condition_of(closure->condition), input_watch,
-                                        closure, free_input_closure);
+  ilvouint tag =
+      ilvo_io_add_watch_full(channel, ILVO_PRIORITY_DEFAULT, io_condition_of(closure->condition),
+                             input_watch, closure, free_input_closure);
   ilvo_io_channel_unref(channel);
   return ilvoint(tag);
 }

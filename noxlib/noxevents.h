@@ -12,9 +12,9 @@
 #ifndef NOX_EVENTS_H
 #define NOX_EVENTS_H
 
+#include "noxinput.h"
 #include "noxtypes.h"
 #include "noxwindow.h"
-#include "noxinput.h"
 
 ILVO_BEGIN_DECLS
 
@@ -355,9 +355,8 @@ ilvoboolean nox_event_send_client_message_to_all_recurse(XEvent *xev, ilvouint32
 /* Descriptor watches: the function runs from the main loop while the
  * descriptor is in one of the conditions.  The answer is a tag for
  * nox_input_remove, which runs the destroy notifier. */
-ilvoint nox_input_add_full(ilvoint source, NoxInputCondition condition,
-                           NoxInputFunction function, ilvopointer data,
-                           IlvoDestroyNotify destroy);
+ilvoint nox_input_add_full(ilvoint source, NoxInputCondition condition, NoxInputFunction function,
+                           ilvopointer data, IlvoDestroyNotify destroy);
 ilvoint nox_input_add(ilvoint source, NoxInputCondition condition, NoxInputFunction function,
                       ilvopointer data);
 void nox_input_remove(ilvoint tag);

@@ -99,7 +99,8 @@ NoxFont *nox_font_load(const ilvochar *font_name) {
   XFontStruct *xfont = XLoadQueryFont(nox_display, font_name);
   if (!xfont) return nullptr;
 
-  auto *known = static_cast<NoxFont *>(nox_xid_table_lookup(ilvouint32(xfont->fid)));
+  auto *known =
+      static_cast<NoxFont *>(nox_xid_table_lookup_kind(ilvouint32(xfont->fid), NOX_XID_FONT));
   if (known) {
     // The server font is the record's: only the new client-side copy of
     // its description goes.
@@ -115,7 +116,7 @@ NoxFont *nox_font_load(const ilvochar *font_name) {
   p->xdisplay = nox_display;
   p->ref_count = 1;
   p->xid = ilvouint32(xfont->fid);
-  nox_xid_table_insert(&p->xid, p);
+  nox_xid_table_insert_kind(p->xid, p, NOX_XID_FONT);
   return &p->font;
 }
 

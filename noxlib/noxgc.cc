@@ -116,8 +116,8 @@ unsigned long x_values_of(const NoxGCValues *values, NoxGCValuesMask mask, XGCVa
 }
 
 template <typename Record>
-Record *registered(XID xid) {
-  return static_cast<Record *>(nox_xid_table_lookup(ilvouint32(xid)));
+Record *registered(XID xid, NoxXidKind kind) {
+  return static_cast<Record *>(nox_xid_table_lookup_kind(ilvouint32(xid), kind));
 }
 
 }  // namespace
@@ -176,12 +176,12 @@ void nox_gc_get_values(NoxGC *gc, NoxGCValues *values) {
   }
   values->foreground.pixel = ilvouint32(x.foreground);
   values->background.pixel = ilvouint32(x.background);
-  values->font = registered<NoxFont>(x.font);
+  values->font = registered<NoxFont>(x.font, NOX_XID_FONT);
   int function = nox_function_of(x.function);
   if (function >= 0) values->function = NoxFunction(function);
   values->fill = NoxFill(x.fill_style);
-  values->tile = registered<NoxPixmap>(x.tile);
-  values->stipple = registered<NoxBitmap>(x.stipple);
+  values->tile = registered<NoxPixmap>(x.tile, NOX_XID_DRAWABLE);
+  values->stipple = registered<NoxBitmap>(x.stipple, NOX_XID_DRAWABLE);
   values->clip_mask = nullptr;
   values->subwindow_mode = NoxSubwindowMode(x.subwindow_mode);
   values->ts_x_origin = x.ts_x_origin;

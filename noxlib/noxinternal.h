@@ -110,8 +110,15 @@ inline bool nox_window_destroyed(NoxWindow *window) {
   return nox_window_private(window)->destroyed != 0;
 }
 
+// What an id-table entry holds: a window, pixmap or bitmap record, or a
+// font record.
+enum NoxXidKind { NOX_XID_DRAWABLE, NOX_XID_FONT };
+void nox_xid_table_insert_kind(ilvouint32 xid, ilvopointer data, NoxXidKind kind);
+// NULL unless the id holds a record of that kind.
+ilvopointer nox_xid_table_lookup_kind(ilvouint32 xid, NoxXidKind kind);
+
 inline NoxWindow *nox_window_lookup(ilvouint32 xwindow) {
-  return static_cast<NoxWindow *>(nox_xid_table_lookup(xwindow));
+  return static_cast<NoxWindow *>(nox_xid_table_lookup_kind(xwindow, NOX_XID_DRAWABLE));
 }
 
 // ---------------------------------------------------------------------------

@@ -12,4 +12,6 @@
 #include <ruxlib/object/ruxdataobject.h>
 #include <ruxlib/object/ruxadjustment.h>
 
+#include <ruxlib/core/ruxmain.h>
+
 #endif /* RUX_H */

@@ -2,9 +2,9 @@
 // two areas, up to the first event of another kind, with the window's
 // filters seeing each one; it never waits for exposures still to come.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <X11/keysym.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -120,14 +120,17 @@ TEST(EventExpose, FiltersSeeEachMergedExposure) {
     Peer peer;
     NoxWindow *window = make_window(nullptr, NOX_WINDOW_TOPLEVEL, 0, 0, 300, 300);
     static int seen;
-    nox_window_add_filter(window, [](XEvent *xevent, NoxEvent *event, ilvopointer) {
-      if (xevent->type != Expose) return NOX_FILTER_CONTINUE;
-      seen++;
-      if (xevent->xexpose.x == 50) return NOX_FILTER_REMOVE;
-      if (xevent->xexpose.x != 70) return NOX_FILTER_CONTINUE;
-      event->type = NOX_DELETE;
-      return NOX_FILTER_TRANSLATE;
-    }, nullptr);
+    nox_window_add_filter(
+        window,
+        [](XEvent *xevent, NoxEvent *event, ilvopointer) {
+          if (xevent->type != Expose) return NOX_FILTER_CONTINUE;
+          seen++;
+          if (xevent->xexpose.x == 50) return NOX_FILTER_REMOVE;
+          if (xevent->xexpose.x != 70) return NOX_FILTER_CONTINUE;
+          event->type = NOX_DELETE;
+          return NOX_FILTER_TRANSLATE;
+        },
+        nullptr);
     Window w = xid(window);
     send_from(peer, w, expose(w, 0, 0, 10, 10, 2));
     send_from(peer, w, expose(w, 50, 0, 10, 10, 1));

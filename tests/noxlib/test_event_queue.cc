@@ -188,21 +188,29 @@ TEST(EventSource, RunningLoopDrivesTheHandler) {
     static NoxWindow *window = make_window(nullptr, NOX_WINDOW_TOPLEVEL);
     static IlvoMainLoop *loop = ilvo_main_new(TRUE);
     nox_flush();
-    nox_event_handler_set([](NoxEvent *event, ilvopointer) {
-      if (event->type == NOX_CLIENT_EVENT) ilvo_main_quit(loop);
-      keep_event(event, nullptr);
-    }, nullptr, nullptr);
-    ilvo_timeout_add(20, [](ilvopointer) -> ilvoboolean {
-      XEvent message = client_message(xid(window), XA_STRING, 8);
-      XSendEvent(peer->display(), xid(window), False, NoEventMask, &message);
-      XFlush(peer->display());
-      return FALSE;
-    }, nullptr);
-    ilvo_timeout_add(10000, [](ilvopointer) -> ilvoboolean {
-      ADD_FAILURE() << "no event reached the handler";
-      ilvo_main_quit(loop);
-      return FALSE;
-    }, nullptr);
+    nox_event_handler_set(
+        [](NoxEvent *event, ilvopointer) {
+          if (event->type == NOX_CLIENT_EVENT) ilvo_main_quit(loop);
+          keep_event(event, nullptr);
+        },
+        nullptr, nullptr);
+    ilvo_timeout_add(
+        20,
+        [](ilvopointer) -> ilvoboolean {
+          XEvent message = client_message(xid(window), XA_STRING, 8);
+          XSendEvent(peer->display(), xid(window), False, NoEventMask, &message);
+          XFlush(peer->display());
+          return FALSE;
+        },
+        nullptr);
+    ilvo_timeout_add(
+        10000,
+        [](ilvopointer) -> ilvoboolean {
+          ADD_FAILURE() << "no event reached the handler";
+          ilvo_main_quit(loop);
+          return FALSE;
+        },
+        nullptr);
     ilvo_main_run(loop);
     ASSERT_EQ(types_of(handled), std::vector<int>{NOX_CLIENT_EVENT});
     EXPECT_EQ(handled[0]->any.window, window);
@@ -221,10 +229,12 @@ TEST(EventSource, HandlerRunsHoldingTheGlobalLock) {
     Peer peer;
     NoxWindow *window = make_window(nullptr, NOX_WINDOW_TOPLEVEL);
     static bool locked_in_handler;
-    nox_event_handler_set([](NoxEvent *event, ilvopointer) {
-      locked_in_handler = !ilvo_mutex_trylock(nox_threads_mutex);
-      keep_event(event, nullptr);
-    }, nullptr, nullptr);
+    nox_event_handler_set(
+        [](NoxEvent *event, ilvopointer) {
+          locked_in_handler = !ilvo_mutex_trylock(nox_threads_mutex);
+          keep_event(event, nullptr);
+        },
+        nullptr, nullptr);
     send_from(peer, xid(window), property_notify(xid(window), XA_PRIMARY));
     ASSERT_TRUE(dispatch_one());
     EXPECT_TRUE(locked_in_handler);
@@ -240,13 +250,15 @@ TEST(EventSource, NestedIterationsDispatchTheSource) {
     Peer peer;
     NoxWindow *window = make_window(nullptr, NOX_WINDOW_TOPLEVEL);
     static std::vector<std::string> order;
-    nox_event_handler_set([](NoxEvent *event, ilvopointer) {
-      bool first = event->property.atom == XA_PRIMARY;
-      order.push_back(first ? "first" : "second");
-      if (!first) return;
-      for (int i = 0; i < 100 && order.size() < 2; i++) ilvo_main_iteration(FALSE);
-      order.push_back("first done");
-    }, nullptr, nullptr);
+    nox_event_handler_set(
+        [](NoxEvent *event, ilvopointer) {
+          bool first = event->property.atom == XA_PRIMARY;
+          order.push_back(first ? "first" : "second");
+          if (!first) return;
+          for (int i = 0; i < 100 && order.size() < 2; i++) ilvo_main_iteration(FALSE);
+          order.push_back("first done");
+        },
+        nullptr, nullptr);
     send_from(peer, xid(window), property_notify(xid(window), XA_PRIMARY));
     send_from(peer, xid(window), property_notify(xid(window), XA_SECONDARY));
     for (int i = 0; i < 100 && order.size() < 3; i++) ilvo_main_iteration(FALSE);

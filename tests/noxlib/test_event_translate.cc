@@ -23,11 +23,11 @@ using namespace noxtest;
 
 namespace {
 
-#define EXPECT_PREFIX_OF(Variant)                                       \
-  do {                                                                  \
-    EXPECT_EQ(offsetof(Variant, window), offsetof(NoxEventAny, window)); \
+#define EXPECT_PREFIX_OF(Variant)                                                \
+  do {                                                                           \
+    EXPECT_EQ(offsetof(Variant, window), offsetof(NoxEventAny, window));         \
     EXPECT_EQ(offsetof(Variant, send_event), offsetof(NoxEventAny, send_event)); \
-    EXPECT_LE(sizeof(Variant), sizeof(NoxEvent));                      \
+    EXPECT_LE(sizeof(Variant), sizeof(NoxEvent));                                \
   } while (0)
 
 TEST(EventRecord, EveryVariantBeginsWithThePrefixAndFitsTheUnion) {
@@ -70,17 +70,15 @@ const ClickCase click_cases[] = {
     {"249 ms is a double click", {{1000, 1, 0}, {1249, 1, 0}}, {P, P, P2}},
     {"250 ms is not", {{1000, 1, 0}, {1250, 1, 0}}, {P, P}},
     {"300 ms is not", {{1000, 1, 0}, {1300, 1, 0}}, {P, P}},
-    {"a third 499 ms after the first", {{1000, 1, 0}, {1200, 1, 0}, {1499, 1, 0}},
+    {"a third 499 ms after the first",
+     {{1000, 1, 0}, {1200, 1, 0}, {1499, 1, 0}},
      {P, P, P2, P, P3}},
-    {"a third 500 ms after the first", {{1000, 1, 0}, {1200, 1, 0}, {1500, 1, 0}},
-     {P, P, P2, P}},
+    {"a third 500 ms after the first", {{1000, 1, 0}, {1200, 1, 0}, {1500, 1, 0}}, {P, P, P2, P}},
     {"different buttons", {{1000, 1, 0}, {1100, 2, 0}}, {P, P}},
     {"different windows", {{1000, 1, 0}, {1100, 1, 1}}, {P, P}},
     {"a press stamped before the last", {{1000, 1, 0}, {900, 1, 0}}, {P, P}},
-    {"server time wrapping between the presses", {{0xfffffff0u, 1, 0}, {0x40, 1, 0}},
-     {P, P, P2}},
-    {"server time just below the wrap", {{0xfffffff0u, 1, 0}, {0xfffffff5u, 1, 0}},
-     {P, P, P2}},
+    {"server time wrapping between the presses", {{0xfffffff0u, 1, 0}, {0x40, 1, 0}}, {P, P, P2}},
+    {"server time just below the wrap", {{0xfffffff0u, 1, 0}, {0xfffffff5u, 1, 0}}, {P, P, P2}},
 };
 
 TEST(EventClicks, DoubleAndTripleClicksByTheirTimeStamps) {
@@ -217,8 +215,8 @@ TEST(EventKeys, PressesCarryTextReleasesOnlyTheSymbol) {
     send_from(peer, x, unknown);
 
     std::vector<EventPtr> events = drain();
-    ASSERT_EQ(types_of(events), (std::vector<int>{NOX_KEY_PRESS, NOX_KEY_PRESS, NOX_KEY_RELEASE,
-                                                  NOX_KEY_RELEASE}));
+    ASSERT_EQ(types_of(events),
+              (std::vector<int>{NOX_KEY_PRESS, NOX_KEY_PRESS, NOX_KEY_RELEASE, NOX_KEY_RELEASE}));
     const NoxEventKey &shifted = events[0]->key;
     EXPECT_EQ(shifted.keyval, unsigned(XK_A));
     EXPECT_STREQ(shifted.string, "A");
@@ -291,8 +289,8 @@ TEST(EventFocus, DetailAndModeDecide) {
     Peer peer;
     NoxWindow *window = make_window(nullptr, NOX_WINDOW_TOPLEVEL);
     for (const FocusCase &c : cases) {
-      SCOPED_TRACE(testing::Message() << "type " << c.type << " detail " << c.detail << " mode "
-                                      << c.mode);
+      SCOPED_TRACE(testing::Message()
+                   << "type " << c.type << " detail " << c.detail << " mode " << c.mode);
       XEvent xevent{};
       xevent.xfocus.type = c.type;
       xevent.xfocus.window = xid(window);
@@ -384,7 +382,8 @@ TEST(EventConfigure, QueuedRunYieldsTheLastGeometryAndChildrenNone) {
     NoxWindow *child = make_window(top, NOX_WINDOW_CHILD, 3, 4, 20, 10);
     Window t = xid(top);
     priv(top)->resize_count = 3;
-    for (int i = 1; i <= 4; i++) send_from(peer, t, configure_notify(t, t, i, 2 * i, 10 * i, 20 * i));
+    for (int i = 1; i <= 4; i++)
+      send_from(peer, t, configure_notify(t, t, i, 2 * i, 10 * i, 20 * i));
     send_from(peer, xid(child), configure_notify(xid(child), xid(child), 9, 9, 99, 99));
 
     std::vector<EventPtr> events = drain();
@@ -426,11 +425,14 @@ TEST(EventConfigure, FilterSettlesARunMidway) {
     Peer peer;
     NoxWindow *top = make_window(nullptr, NOX_WINDOW_TOPLEVEL);
     static int seen;
-    nox_window_add_filter(top, [](XEvent *xevent, NoxEvent *, ilvopointer) {
-      if (xevent->type != ConfigureNotify) return NOX_FILTER_CONTINUE;
-      seen++;
-      return xevent->xconfigure.x == 2 ? NOX_FILTER_REMOVE : NOX_FILTER_CONTINUE;
-    }, nullptr);
+    nox_window_add_filter(
+        top,
+        [](XEvent *xevent, NoxEvent *, ilvopointer) {
+          if (xevent->type != ConfigureNotify) return NOX_FILTER_CONTINUE;
+          seen++;
+          return xevent->xconfigure.x == 2 ? NOX_FILTER_REMOVE : NOX_FILTER_CONTINUE;
+        },
+        nullptr);
     Window t = xid(top);
     for (int i = 1; i <= 3; i++) send_from(peer, t, configure_notify(t, t, i, 1, 10, 10));
     std::vector<EventPtr> events = drain();
@@ -446,8 +448,8 @@ TEST(EventConfigure, FilterSettlesARunMidway) {
 TEST(EventStructure, ParentSelectingItsChildrenIsNotTakenForThem) {
   in_child([] {
     start_layer(display());
-    NoxWindow *parent = make_window(nullptr, NOX_WINDOW_TOPLEVEL, 10, 20, 100, 100,
-                                    NOX_SUBSTRUCTURE_MASK);
+    NoxWindow *parent =
+        make_window(nullptr, NOX_WINDOW_TOPLEVEL, 10, 20, 100, 100, NOX_SUBSTRUCTURE_MASK);
     NoxWindow *child = make_window(parent, NOX_WINDOW_CHILD, 1, 2, 30, 30);
     Window child_id = xid(child);
     nox_window_show(child);
@@ -483,8 +485,8 @@ TEST(EventStructure, ForeignChildIsReachedThroughItsParent) {
   in_child([] {
     start_layer(display());
     Peer peer;
-    NoxWindow *parent = make_window(nullptr, NOX_WINDOW_TOPLEVEL, 10, 20, 100, 100,
-                                    NOX_SUBSTRUCTURE_MASK);
+    NoxWindow *parent =
+        make_window(nullptr, NOX_WINDOW_TOPLEVEL, 10, 20, 100, 100, NOX_SUBSTRUCTURE_MASK);
     Window other = peer.window(0, 0, 10, 10, 0, xid(parent));
     NoxWindow *foreign = nox_window_foreign_new(ilvouint32(other));
     ASSERT_NE(foreign, nullptr);
@@ -573,13 +575,16 @@ TEST(EventFilters, WindowFiltersRemoveOrFillTheEvent) {
     start_layer(display());
     Peer peer;
     NoxWindow *window = make_window(nullptr, NOX_WINDOW_TOPLEVEL);
-    nox_window_add_filter(window, [](XEvent *xevent, NoxEvent *event, ilvopointer) {
-      if (xevent->type != PropertyNotify) return NOX_FILTER_CONTINUE;
-      if (xevent->xproperty.atom == XA_PRIMARY) return NOX_FILTER_REMOVE;
-      if (xevent->xproperty.atom != XA_SECONDARY) return NOX_FILTER_CONTINUE;
-      event->type = NOX_DELETE;
-      return NOX_FILTER_TRANSLATE;
-    }, nullptr);
+    nox_window_add_filter(
+        window,
+        [](XEvent *xevent, NoxEvent *event, ilvopointer) {
+          if (xevent->type != PropertyNotify) return NOX_FILTER_CONTINUE;
+          if (xevent->xproperty.atom == XA_PRIMARY) return NOX_FILTER_REMOVE;
+          if (xevent->xproperty.atom != XA_SECONDARY) return NOX_FILTER_CONTINUE;
+          event->type = NOX_DELETE;
+          return NOX_FILTER_TRANSLATE;
+        },
+        nullptr);
     for (Atom property : {XA_PRIMARY, XA_SECONDARY, XA_CUT_BUFFER0})
       send_from(peer, xid(window), property_notify(xid(window), property));
 
@@ -603,14 +608,20 @@ TEST(EventFilters, UnknownWindowsUseDefaultFiltersAndTheInputMethodWindow) {
     NoxWindow *window = make_window(nullptr, NOX_WINDOW_TOPLEVEL);
     NoxWindow *im_window = make_window(nullptr, NOX_WINDOW_TOPLEVEL);
     static std::vector<int> default_seen, im_seen;
-    nox_window_add_filter(nullptr, [](XEvent *xevent, NoxEvent *, ilvopointer) {
-      default_seen.push_back(xevent->type);
-      return NOX_FILTER_CONTINUE;
-    }, nullptr);
-    nox_window_add_filter(im_window, [](XEvent *xevent, NoxEvent *, ilvopointer) {
-      im_seen.push_back(xevent->type);
-      return NOX_FILTER_CONTINUE;
-    }, nullptr);
+    nox_window_add_filter(
+        nullptr,
+        [](XEvent *xevent, NoxEvent *, ilvopointer) {
+          default_seen.push_back(xevent->type);
+          return NOX_FILTER_CONTINUE;
+        },
+        nullptr);
+    nox_window_add_filter(
+        im_window,
+        [](XEvent *xevent, NoxEvent *, ilvopointer) {
+          im_seen.push_back(xevent->type);
+          return NOX_FILTER_CONTINUE;
+        },
+        nullptr);
     const Window nobody = 0x5432100;
     ruxtest::LogCapture log;
     send_from(peer, xid(window), property_notify(nobody, XA_PRIMARY));
@@ -621,8 +632,8 @@ TEST(EventFilters, UnknownWindowsUseDefaultFiltersAndTheInputMethodWindow) {
     send_from(peer, xid(window), key_event(KeyRelease, nobody, XK_c));
 
     for (EventPtr &event : drain()) events.push_back(std::move(event));
-    ASSERT_EQ(types_of(events),
-              (std::vector<int>{NOX_PROPERTY_NOTIFY, NOX_KEY_PRESS, NOX_KEY_PRESS, NOX_KEY_RELEASE}));
+    ASSERT_EQ(types_of(events), (std::vector<int>{NOX_PROPERTY_NOTIFY, NOX_KEY_PRESS, NOX_KEY_PRESS,
+                                                  NOX_KEY_RELEASE}));
     EXPECT_EQ(events[0]->any.window, nullptr);
     EXPECT_EQ(events[1]->any.window, nullptr);
     EXPECT_EQ(events[2]->any.window, im_window);
@@ -634,6 +645,26 @@ TEST(EventFilters, UnknownWindowsUseDefaultFiltersAndTheInputMethodWindow) {
     EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_MESSAGE, "Got event for unknown window: 0x5432100"))
         << log.dump();
     nox_xim_window = nullptr;
+  });
+}
+
+// Fonts share the id table with windows; an event that names a font's id
+// as its window must not find the font record.
+TEST(EventFilters, AFontIdIsNoWindow) {
+  in_child([] {
+    start_layer(display());
+    Peer peer;
+    NoxWindow *window = make_window(nullptr, NOX_WINDOW_TOPLEVEL);
+    NoxFont *font = nox_font_load("fixed");
+    ASSERT_NE(font, nullptr);
+    const Window font_id = nox_font_id(font);
+    ruxtest::LogCapture log;
+    send_from(peer, xid(window), key_event(KeyPress, font_id, XK_f));
+    std::vector<EventPtr> events = drain();
+    ASSERT_EQ(types_of(events), std::vector<int>{NOX_KEY_PRESS});
+    EXPECT_EQ(events[0]->any.window, nullptr);
+    EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_MESSAGE, "Got event for unknown window")) << log.dump();
+    nox_font_unref(font);
   });
 }
 
@@ -649,10 +680,13 @@ TEST(EventFilters, FiltersRemovedDuringTheRunDoNotRun) {
       second_runs++;
       return NOX_FILTER_CONTINUE;
     };
-    nox_window_add_filter(window, [](XEvent *, NoxEvent *, ilvopointer) {
-      nox_window_remove_filter(window, second, nullptr);
-      return NOX_FILTER_CONTINUE;
-    }, nullptr);
+    nox_window_add_filter(
+        window,
+        [](XEvent *, NoxEvent *, ilvopointer) {
+          nox_window_remove_filter(window, second, nullptr);
+          return NOX_FILTER_CONTINUE;
+        },
+        nullptr);
     nox_window_add_filter(window, second, nullptr);
     send_from(peer, xid(window), property_notify(xid(window), XA_PRIMARY));
     EXPECT_EQ(drain().size(), 1u);
@@ -735,9 +769,8 @@ TEST(EventInputHooks, BackEndSeesWindowsWithExtensionEvents) {
     std::vector<EventPtr> events = drain();
     EXPECT_EQ(hook_calls, (std::vector<std::string>{"configure", "enter", "other", "none"}));
     // The core press of the hooked window is left to the back end.
-    EXPECT_EQ(types_of(events), (std::vector<int>{NOX_CONFIGURE, NOX_ENTER_NOTIFY,
-                                                  NOX_PROXIMITY_IN, NOX_PROXIMITY_OUT,
-                                                  NOX_BUTTON_PRESS}));
+    EXPECT_EQ(types_of(events), (std::vector<int>{NOX_CONFIGURE, NOX_ENTER_NOTIFY, NOX_PROXIMITY_IN,
+                                                  NOX_PROXIMITY_OUT, NOX_BUTTON_PRESS}));
     EXPECT_EQ(events.back()->any.window, plain);
     nox_input_ignore_core = FALSE;
   });
@@ -753,30 +786,50 @@ TEST(EventTime, TypesWithATimeAnswerItOthersZero) {
     bool has_time;
   };
   const TimeCase cases[] = {
-      {NOX_MOTION_NOTIFY, true},   {NOX_BUTTON_PRESS, true},      {NOX_2BUTTON_PRESS, true},
-      {NOX_3BUTTON_PRESS, true},   {NOX_BUTTON_RELEASE, true},    {NOX_KEY_PRESS, true},
-      {NOX_KEY_RELEASE, true},     {NOX_ENTER_NOTIFY, true},      {NOX_LEAVE_NOTIFY, true},
-      {NOX_PROPERTY_NOTIFY, true}, {NOX_SELECTION_CLEAR, true},   {NOX_SELECTION_REQUEST, true},
-      {NOX_SELECTION_NOTIFY, true}, {NOX_PROXIMITY_IN, true},     {NOX_PROXIMITY_OUT, true},
-      {NOX_DRAG_ENTER, true},      {NOX_DROP_FINISHED, true},     {NOX_EXPOSE, false},
-      {NOX_NOTHING, false},        {NOX_DELETE, false},           {NOX_CONFIGURE, false},
-      {NOX_FOCUS_CHANGE, false},   {NOX_CLIENT_EVENT, false},     {NOX_NO_EXPOSE, false},
+      {NOX_MOTION_NOTIFY, true},    {NOX_BUTTON_PRESS, true},    {NOX_2BUTTON_PRESS, true},
+      {NOX_3BUTTON_PRESS, true},    {NOX_BUTTON_RELEASE, true},  {NOX_KEY_PRESS, true},
+      {NOX_KEY_RELEASE, true},      {NOX_ENTER_NOTIFY, true},    {NOX_LEAVE_NOTIFY, true},
+      {NOX_PROPERTY_NOTIFY, true},  {NOX_SELECTION_CLEAR, true}, {NOX_SELECTION_REQUEST, true},
+      {NOX_SELECTION_NOTIFY, true}, {NOX_PROXIMITY_IN, true},    {NOX_PROXIMITY_OUT, true},
+      {NOX_DRAG_ENTER, true},       {NOX_DROP_FINISHED, true},   {NOX_EXPOSE, false},
+      {NOX_NOTHING, false},         {NOX_DELETE, false},         {NOX_CONFIGURE, false},
+      {NOX_FOCUS_CHANGE, false},    {NOX_CLIENT_EVENT, false},   {NOX_NO_EXPOSE, false},
   };
   for (const TimeCase &c : cases) {
     SCOPED_TRACE(c.type);
     NoxEvent event{};
     event.type = c.type;
     switch (c.type) {
-      case NOX_MOTION_NOTIFY: event.motion.time = 1234; break;
-      case NOX_KEY_PRESS: case NOX_KEY_RELEASE: event.key.time = 1234; break;
-      case NOX_ENTER_NOTIFY: case NOX_LEAVE_NOTIFY: event.crossing.time = 1234; break;
-      case NOX_PROPERTY_NOTIFY: event.property.time = 1234; break;
-      case NOX_SELECTION_CLEAR: case NOX_SELECTION_REQUEST: case NOX_SELECTION_NOTIFY:
+      case NOX_MOTION_NOTIFY:
+        event.motion.time = 1234;
+        break;
+      case NOX_KEY_PRESS:
+      case NOX_KEY_RELEASE:
+        event.key.time = 1234;
+        break;
+      case NOX_ENTER_NOTIFY:
+      case NOX_LEAVE_NOTIFY:
+        event.crossing.time = 1234;
+        break;
+      case NOX_PROPERTY_NOTIFY:
+        event.property.time = 1234;
+        break;
+      case NOX_SELECTION_CLEAR:
+      case NOX_SELECTION_REQUEST:
+      case NOX_SELECTION_NOTIFY:
         event.selection.time = 1234;
         break;
-      case NOX_PROXIMITY_IN: case NOX_PROXIMITY_OUT: event.proximity.time = 1234; break;
-      case NOX_DRAG_ENTER: case NOX_DROP_FINISHED: event.dnd.time = 1234; break;
-      case NOX_BUTTON_PRESS: case NOX_2BUTTON_PRESS: case NOX_3BUTTON_PRESS:
+      case NOX_PROXIMITY_IN:
+      case NOX_PROXIMITY_OUT:
+        event.proximity.time = 1234;
+        break;
+      case NOX_DRAG_ENTER:
+      case NOX_DROP_FINISHED:
+        event.dnd.time = 1234;
+        break;
+      case NOX_BUTTON_PRESS:
+      case NOX_2BUTTON_PRESS:
+      case NOX_3BUTTON_PRESS:
       case NOX_BUTTON_RELEASE:
         event.button.time = 1234;
         break;

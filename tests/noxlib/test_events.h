@@ -52,8 +52,7 @@ inline std::vector<EventPtr> only(std::vector<EventPtr> events, NoxEventType typ
   return kept;
 }
 
-inline XEvent button_press(Window xwindow, Time time, unsigned button = 1, int x = 5,
-                           int y = 6) {
+inline XEvent button_press(Window xwindow, Time time, unsigned button = 1, int x = 5, int y = 6) {
   XEvent xevent{};
   XButtonEvent &b = xevent.xbutton;
   b.type = ButtonPress;
