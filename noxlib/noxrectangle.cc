@@ -37,14 +37,16 @@ ilvoboolean nox_rectangle_intersect(NoxRectangle *src1, NoxRectangle *src2,
   ilvo_return_val_if_fail(src1 != NULL, FALSE);
   ilvo_return_val_if_fail(src2 != NULL, FALSE);
   ilvo_return_val_if_fail(dest != NULL, FALSE);
-  const NoxRectangle *left = src2->x < src1->x ? src2 : src1;
-  const NoxRectangle *right = left == src1 ? src2 : src1;
+  // dest may be one of the sources: work from copies.
+  const NoxRectangle a = *src1, b = *src2;
+  const NoxRectangle *left = b.x < a.x ? &b : &a;
+  const NoxRectangle *right = left == &a ? &b : &a;
   dest->x = right->x;
   if (right->x >= right_edge(left)) return FALSE;
   dest->width = extent(dest->x, std::min(right_edge(left), right_edge(right)));
 
-  const NoxRectangle *top = src2->y < src1->y ? src2 : src1;
-  const NoxRectangle *bottom = top == src1 ? src2 : src1;
+  const NoxRectangle *top = b.y < a.y ? &b : &a;
+  const NoxRectangle *bottom = top == &a ? &b : &a;
   dest->y = bottom->y;
   if (bottom->y >= bottom_edge(top)) return FALSE;
   dest->height = extent(dest->y, std::min(bottom_edge(top), bottom_edge(bottom)));

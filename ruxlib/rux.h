@@ -12,6 +12,9 @@
 #include <ruxlib/object/ruxdataobject.h>
 #include <ruxlib/object/ruxadjustment.h>
 
+#include <ruxlib/core/ruxenums.h>
 #include <ruxlib/core/ruxmain.h>
+#include <ruxlib/core/ruxgccache.h>
+#include <ruxlib/core/ruxstyle.h>
 
 #endif /* RUX_H */

@@ -63,6 +63,17 @@ TEST(Rectangle, Intersect) {
       if (c.overlap) {
         EXPECT_TRUE(same(dest, c.expected)) << show(a) << " n " << show(b) << " = " << show(dest);
       }
+      // In place: the result may overwrite either source.
+      NoxRectangle in_place = a;
+      EXPECT_EQ(bool(nox_rectangle_intersect(&in_place, &b, &in_place)), c.overlap);
+      if (c.overlap) {
+        EXPECT_TRUE(same(in_place, c.expected)) << show(a) << " n= " << show(b);
+      }
+      in_place = b;
+      EXPECT_EQ(bool(nox_rectangle_intersect(&a, &in_place, &in_place)), c.overlap);
+      if (c.overlap) {
+        EXPECT_TRUE(same(in_place, c.expected)) << show(a) << " n= " << show(b);
+      }
     }
   }
 }
