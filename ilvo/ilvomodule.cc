@@ -16,7 +16,9 @@ struct _IlvoModule {
   bool resident;
 };
 
-static std::vector<IlvoModule *> modules;
+// Never destroyed: resident modules, and their records, stay for the whole
+// process, exit handlers included.
+static std::vector<IlvoModule *> &modules = *new std::vector<IlvoModule *>;
 static thread_local std::string last_error;
 static thread_local bool have_error = false;
 
