@@ -16,5 +16,6 @@
 #include <ruxlib/core/ruxmain.h>
 #include <ruxlib/core/ruxgccache.h>
 #include <ruxlib/core/ruxstyle.h>
+#include <ruxlib/core/ruxwidget.h>
 
 #endif /* RUX_H */
