@@ -86,10 +86,8 @@ void nox_draw_rectangle(NoxDrawable *drawable, NoxGC *gc, ilvoint filled, ilvoin
   if (nox_window_destroyed(drawable)) return;
   whole_size(drawable, &width, &height);
   Target t = target_of(drawable, gc);
-  if (filled)
-    XFillRectangle(t.display, t.drawable, t.gc, x, y, unsigned(width), unsigned(height));
-  else
-    XDrawRectangle(t.display, t.drawable, t.gc, x, y, unsigned(width), unsigned(height));
+  (filled ? XFillRectangle : XDrawRectangle)(t.display, t.drawable, t.gc, x, y, unsigned(width),
+                                             unsigned(height));
 }
 
 void nox_draw_arc(NoxDrawable *drawable, NoxGC *gc, ilvoint filled, ilvoint x, ilvoint y,
@@ -99,12 +97,8 @@ void nox_draw_arc(NoxDrawable *drawable, NoxGC *gc, ilvoint filled, ilvoint x, i
   if (nox_window_destroyed(drawable)) return;
   whole_size(drawable, &width, &height);
   Target t = target_of(drawable, gc);
-  if (filled)
-    XFillArc(t.display, t.drawable, t.gc, x, y, unsigned(width), unsigned(height), angle1,
-             angle2);
-  else
-    XDrawArc(t.display, t.drawable, t.gc, x, y, unsigned(width), unsigned(height), angle1,
-             angle2);
+  (filled ? XFillArc : XDrawArc)(t.display, t.drawable, t.gc, x, y, unsigned(width),
+                                 unsigned(height), angle1, angle2);
 }
 
 void nox_draw_polygon(NoxDrawable *drawable, NoxGC *gc, ilvoint filled, NoxPoint *points,

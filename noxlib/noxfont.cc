@@ -66,6 +66,27 @@ struct ExtentsOut {
   }
 };
 
+// What the measure and height calls read of a text: a core font's right
+// bearing and ink height, a font set's logical rectangle.
+struct TextBox {
+  ilvoint measure = 0;
+  ilvoint height = 0;
+};
+
+TextBox text_box(NoxFont *font, const char *text, int length) {
+  switch (nox_font_type(font)) {
+    case NOX_FONT_FONT: {
+      XCharStruct overall = core_extents(nox_font_xfont(font), text, length);
+      return {overall.rbearing, overall.ascent + overall.descent};
+    }
+    case NOX_FONT_FONTSET: {
+      XRectangle logical = fontset_extents(nox_font_xfontset(font), text, length).logical;
+      return {logical.width, logical.height};
+    }
+  }
+  return {};
+}
+
 ilvoint single_byte_char_width(XFontStruct *xfont, unsigned char character) {
   if (character >= xfont->min_char_or_byte2 && character <= xfont->max_char_or_byte2) {
     if (!xfont->per_char) return xfont->min_bounds.width;
@@ -303,13 +324,7 @@ void nox_string_extents(NoxFont *font, const ilvochar *string, ilvoint *lbearing
 ilvoint nox_text_measure(NoxFont *font, const ilvochar *text, ilvoint length) {
   ilvo_return_val_if_fail(font != NULL, -1);
   ilvo_return_val_if_fail(text != NULL, -1);
-  switch (nox_font_type(font)) {
-    case NOX_FONT_FONT:
-      return core_extents(nox_font_xfont(font), text, length).rbearing;
-    case NOX_FONT_FONTSET:
-      return fontset_extents(nox_font_xfontset(font), text, length).logical.width;
-  }
-  return 0;
+  return text_box(font, text, length).measure;
 }
 
 ilvoint nox_string_measure(NoxFont *font, const ilvochar *string) {
@@ -326,15 +341,7 @@ ilvoint nox_char_measure(NoxFont *font, ilvochar character) {
 ilvoint nox_text_height(NoxFont *font, const ilvochar *text, ilvoint length) {
   ilvo_return_val_if_fail(font != NULL, -1);
   ilvo_return_val_if_fail(text != NULL, -1);
-  switch (nox_font_type(font)) {
-    case NOX_FONT_FONT: {
-      XCharStruct overall = core_extents(nox_font_xfont(font), text, length);
-      return overall.ascent + overall.descent;
-    }
-    case NOX_FONT_FONTSET:
-      return fontset_extents(nox_font_xfontset(font), text, length).logical.height;
-  }
-  return 0;
+  return text_box(font, text, length).height;
 }
 
 ilvoint nox_string_height(NoxFont *font, const ilvochar *string) {

@@ -64,6 +64,16 @@ ilvoint depth_for(NoxWindow *window, ilvoint depth) {
   return visual ? visual->depth : 0;
 }
 
+// The window a new pixmap goes with (the root for NULL), and the pixmap's
+// depth; NULL when the window is destroyed or no depth fits.
+NoxWindowPrivate *pixmap_home(NoxWindow *window, ilvoint *depth) {
+  window = window_or_root(window);
+  if (nox_window_destroyed(window)) return nullptr;
+  *depth = depth_for(window, *depth);
+  if (*depth <= 0) return nullptr;
+  return nox_window_private(window);
+}
+
 // ---------------------------------------------------------------------------
 // Colour records of pictures on grey-scale and pseudo-colour visuals
 
@@ -509,11 +519,8 @@ std::FILE *open_regular(const char *filename) {
 NoxPixmap *nox_pixmap_new(NoxWindow *window, ilvoint width, ilvoint height, ilvoint depth) {
   ilvo_return_val_if_fail((window != NULL) || (depth != -1), NULL);
   ilvo_return_val_if_fail((width != 0) && (height != 0), NULL);
-  window = window_or_root(window);
-  if (nox_window_destroyed(window)) return nullptr;
-  depth = depth_for(window, depth);
-  if (depth <= 0) return nullptr;
-  NoxWindowPrivate *w = nox_window_private(window);
+  NoxWindowPrivate *w = pixmap_home(window, &depth);
+  if (!w) return nullptr;
   Pixmap xpixmap = XCreatePixmap(w->xdisplay, w->xwindow, unsigned(width), unsigned(height),
                                  unsigned(depth));
   return new_pixmap_record(w->xdisplay, xpixmap, unsigned(width), unsigned(height));
@@ -539,11 +546,8 @@ NoxPixmap *nox_pixmap_create_from_data(NoxWindow *window, const ilvochar *data, 
   ilvo_return_val_if_fail(bg != NULL, NULL);
   ilvo_return_val_if_fail((window != NULL) || (depth != -1), NULL);
   ilvo_return_val_if_fail((width != 0) && (height != 0), NULL);
-  window = window_or_root(window);
-  if (nox_window_destroyed(window)) return nullptr;
-  depth = depth_for(window, depth);
-  if (depth <= 0) return nullptr;
-  NoxWindowPrivate *w = nox_window_private(window);
+  NoxWindowPrivate *w = pixmap_home(window, &depth);
+  if (!w) return nullptr;
   Pixmap xpixmap = XCreatePixmapFromBitmapData(w->xdisplay, w->xwindow, const_cast<char *>(data),
                                                unsigned(width), unsigned(height), fg->pixel,
                                                bg->pixel, unsigned(depth));

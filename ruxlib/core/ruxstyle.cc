@@ -315,290 +315,236 @@ void rux_style_apply_default_background(RuxStyle *style, NoxWindow *window, ilvo
 }
 
 // The entry points dispatch through the style's class, each checking the
-// one slot it calls.
-#define CHECK_SLOT(slot)                     \
-  ilvo_return_if_fail(style != NULL);        \
-  ilvo_return_if_fail(style->klass != NULL); \
-  ilvo_return_if_fail(style->klass->slot != NULL)
+// one slot it calls.  The checks expand in the entry point itself, so that
+// their messages name it.
+#define DISPATCH(slot, ...)                          \
+  do {                                               \
+    ilvo_return_if_fail(style != NULL);              \
+    ilvo_return_if_fail(style->klass != NULL);       \
+    ilvo_return_if_fail(style->klass->slot != NULL); \
+    style->klass->slot(style, window, __VA_ARGS__);  \
+  } while (0)
 
 void rux_draw_hline(RuxStyle *style, NoxWindow *window, RuxStateType state_type, ilvoint x1,
                     ilvoint x2, ilvoint y) {
-  CHECK_SLOT(draw_hline);
-  style->klass->draw_hline(style, window, state_type, NULL, NULL, NULL, x1, x2, y);
+  DISPATCH(draw_hline, state_type, NULL, NULL, NULL, x1, x2, y);
 }
 
 void rux_draw_vline(RuxStyle *style, NoxWindow *window, RuxStateType state_type, ilvoint y1,
                     ilvoint y2, ilvoint x) {
-  CHECK_SLOT(draw_vline);
-  style->klass->draw_vline(style, window, state_type, NULL, NULL, NULL, y1, y2, x);
+  DISPATCH(draw_vline, state_type, NULL, NULL, NULL, y1, y2, x);
 }
 
 void rux_draw_shadow(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                      RuxShadowType shadow_type, ilvoint x, ilvoint y, ilvoint width,
                      ilvoint height) {
-  CHECK_SLOT(draw_shadow);
-  style->klass->draw_shadow(style, window, state_type, shadow_type, NULL, NULL, NULL, x, y, width,
-                            height);
+  DISPATCH(draw_shadow, state_type, shadow_type, NULL, NULL, NULL, x, y, width, height);
 }
 
 void rux_draw_polygon(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                       RuxShadowType shadow_type, NoxPoint *points, ilvoint npoints,
                       ilvoboolean fill) {
-  CHECK_SLOT(draw_polygon);
-  style->klass->draw_polygon(style, window, state_type, shadow_type, NULL, NULL, NULL, points,
-                             npoints, fill);
+  DISPATCH(draw_polygon, state_type, shadow_type, NULL, NULL, NULL, points, npoints, fill);
 }
 
 void rux_draw_arrow(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                     RuxShadowType shadow_type, RuxArrowType arrow_type, ilvoboolean fill, ilvoint x,
                     ilvoint y, ilvoint width, ilvoint height) {
-  CHECK_SLOT(draw_arrow);
-  style->klass->draw_arrow(style, window, state_type, shadow_type, NULL, NULL, NULL, arrow_type,
-                           fill, x, y, width, height);
+  DISPATCH(draw_arrow, state_type, shadow_type, NULL, NULL, NULL, arrow_type, fill, x, y, width,
+           height);
 }
 
 void rux_draw_diamond(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                       RuxShadowType shadow_type, ilvoint x, ilvoint y, ilvoint width,
                       ilvoint height) {
-  CHECK_SLOT(draw_diamond);
-  style->klass->draw_diamond(style, window, state_type, shadow_type, NULL, NULL, NULL, x, y, width,
-                             height);
+  DISPATCH(draw_diamond, state_type, shadow_type, NULL, NULL, NULL, x, y, width, height);
 }
 
 void rux_draw_oval(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                    RuxShadowType shadow_type, ilvoint x, ilvoint y, ilvoint width, ilvoint height) {
-  CHECK_SLOT(draw_oval);
-  style->klass->draw_oval(style, window, state_type, shadow_type, NULL, NULL, NULL, x, y, width,
-                          height);
+  DISPATCH(draw_oval, state_type, shadow_type, NULL, NULL, NULL, x, y, width, height);
 }
 
 void rux_draw_string(RuxStyle *style, NoxWindow *window, RuxStateType state_type, ilvoint x,
                      ilvoint y, const ilvochar *string) {
-  CHECK_SLOT(draw_string);
-  style->klass->draw_string(style, window, state_type, NULL, NULL, NULL, x, y, string);
+  DISPATCH(draw_string, state_type, NULL, NULL, NULL, x, y, string);
 }
 
 void rux_draw_box(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                   RuxShadowType shadow_type, ilvoint x, ilvoint y, ilvoint width, ilvoint height) {
-  CHECK_SLOT(draw_box);
-  style->klass->draw_box(style, window, state_type, shadow_type, NULL, NULL, NULL, x, y, width,
-                         height);
+  DISPATCH(draw_box, state_type, shadow_type, NULL, NULL, NULL, x, y, width, height);
 }
 
 void rux_draw_flat_box(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                        RuxShadowType shadow_type, ilvoint x, ilvoint y, ilvoint width,
                        ilvoint height) {
-  CHECK_SLOT(draw_flat_box);
-  style->klass->draw_flat_box(style, window, state_type, shadow_type, NULL, NULL, NULL, x, y, width,
-                              height);
+  DISPATCH(draw_flat_box, state_type, shadow_type, NULL, NULL, NULL, x, y, width, height);
 }
 
 void rux_draw_check(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                     RuxShadowType shadow_type, ilvoint x, ilvoint y, ilvoint width,
                     ilvoint height) {
-  CHECK_SLOT(draw_check);
-  style->klass->draw_check(style, window, state_type, shadow_type, NULL, NULL, NULL, x, y, width,
-                           height);
+  DISPATCH(draw_check, state_type, shadow_type, NULL, NULL, NULL, x, y, width, height);
 }
 
 void rux_draw_option(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                      RuxShadowType shadow_type, ilvoint x, ilvoint y, ilvoint width,
                      ilvoint height) {
-  CHECK_SLOT(draw_option);
-  style->klass->draw_option(style, window, state_type, shadow_type, NULL, NULL, NULL, x, y, width,
-                            height);
+  DISPATCH(draw_option, state_type, shadow_type, NULL, NULL, NULL, x, y, width, height);
 }
 
 void rux_draw_cross(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                     RuxShadowType shadow_type, ilvoint x, ilvoint y, ilvoint width,
                     ilvoint height) {
-  CHECK_SLOT(draw_cross);
-  style->klass->draw_cross(style, window, state_type, shadow_type, NULL, NULL, NULL, x, y, width,
-                           height);
+  DISPATCH(draw_cross, state_type, shadow_type, NULL, NULL, NULL, x, y, width, height);
 }
 
 void rux_draw_ramp(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                    RuxShadowType shadow_type, ilvoint arg1, ilvoint arg2, ilvoint arg3,
                    ilvoint arg4, ilvoint arg5) {
-  CHECK_SLOT(draw_ramp);
-  style->klass->draw_ramp(style, window, state_type, shadow_type, NULL, NULL, NULL, arg1, arg2,
-                          arg3, arg4, arg5);
+  DISPATCH(draw_ramp, state_type, shadow_type, NULL, NULL, NULL, arg1, arg2, arg3, arg4, arg5);
 }
 
 void rux_draw_tab(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                   RuxShadowType shadow_type, ilvoint x, ilvoint y, ilvoint width, ilvoint height) {
-  CHECK_SLOT(draw_tab);
-  style->klass->draw_tab(style, window, state_type, shadow_type, NULL, NULL, NULL, x, y, width,
-                         height);
+  DISPATCH(draw_tab, state_type, shadow_type, NULL, NULL, NULL, x, y, width, height);
 }
 
 void rux_draw_shadow_gap(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                          RuxShadowType shadow_type, ilvoint x, ilvoint y, ilvoint width,
                          ilvoint height, RuxPositionType gap_side, ilvoint gap_x,
                          ilvoint gap_width) {
-  CHECK_SLOT(draw_shadow_gap);
-  style->klass->draw_shadow_gap(style, window, state_type, shadow_type, NULL, NULL, NULL, x, y,
-                                width, height, gap_side, gap_x, gap_width);
+  DISPATCH(draw_shadow_gap, state_type, shadow_type, NULL, NULL, NULL, x, y, width, height,
+           gap_side, gap_x, gap_width);
 }
 
 void rux_draw_box_gap(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                       RuxShadowType shadow_type, ilvoint x, ilvoint y, ilvoint width,
                       ilvoint height, RuxPositionType gap_side, ilvoint gap_x, ilvoint gap_width) {
-  CHECK_SLOT(draw_box_gap);
-  style->klass->draw_box_gap(style, window, state_type, shadow_type, NULL, NULL, NULL, x, y, width,
-                             height, gap_side, gap_x, gap_width);
+  DISPATCH(draw_box_gap, state_type, shadow_type, NULL, NULL, NULL, x, y, width, height, gap_side,
+           gap_x, gap_width);
 }
 
 void rux_draw_extension(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                         RuxShadowType shadow_type, ilvoint x, ilvoint y, ilvoint width,
                         ilvoint height, RuxPositionType gap_side) {
-  CHECK_SLOT(draw_extension);
-  style->klass->draw_extension(style, window, state_type, shadow_type, NULL, NULL, NULL, x, y,
-                               width, height, gap_side);
+  DISPATCH(draw_extension, state_type, shadow_type, NULL, NULL, NULL, x, y, width, height,
+           gap_side);
 }
 
 void rux_draw_focus(RuxStyle *style, NoxWindow *window, ilvoint x, ilvoint y, ilvoint width,
                     ilvoint height) {
-  CHECK_SLOT(draw_focus);
-  style->klass->draw_focus(style, window, NULL, NULL, NULL, x, y, width, height);
+  DISPATCH(draw_focus, NULL, NULL, NULL, x, y, width, height);
 }
 
 void rux_draw_slider(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                      RuxShadowType shadow_type, ilvoint x, ilvoint y, ilvoint width, ilvoint height,
                      RuxOrientation orientation) {
-  CHECK_SLOT(draw_slider);
-  style->klass->draw_slider(style, window, state_type, shadow_type, NULL, NULL, NULL, x, y, width,
-                            height, orientation);
+  DISPATCH(draw_slider, state_type, shadow_type, NULL, NULL, NULL, x, y, width, height,
+           orientation);
 }
 
 void rux_draw_handle(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                      RuxShadowType shadow_type, ilvoint x, ilvoint y, ilvoint width, ilvoint height,
                      RuxOrientation orientation) {
-  CHECK_SLOT(draw_handle);
-  style->klass->draw_handle(style, window, state_type, shadow_type, NULL, NULL, NULL, x, y, width,
-                            height, orientation);
+  DISPATCH(draw_handle, state_type, shadow_type, NULL, NULL, NULL, x, y, width, height,
+           orientation);
 }
 
 void rux_paint_hline(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                      NoxRectangle *area, RuxWidget *widget, const ilvochar *detail, ilvoint x1,
                      ilvoint x2, ilvoint y) {
-  CHECK_SLOT(draw_hline);
-  style->klass->draw_hline(style, window, state_type, area, widget, detail, x1, x2, y);
+  DISPATCH(draw_hline, state_type, area, widget, detail, x1, x2, y);
 }
 
 void rux_paint_vline(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                      NoxRectangle *area, RuxWidget *widget, const ilvochar *detail, ilvoint y1,
                      ilvoint y2, ilvoint x) {
-  CHECK_SLOT(draw_vline);
-  style->klass->draw_vline(style, window, state_type, area, widget, detail, y1, y2, x);
+  DISPATCH(draw_vline, state_type, area, widget, detail, y1, y2, x);
 }
 
 void rux_paint_shadow(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                       RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                       const ilvochar *detail, ilvoint x, ilvoint y, ilvoint width, ilvoint height) {
-  CHECK_SLOT(draw_shadow);
-  style->klass->draw_shadow(style, window, state_type, shadow_type, area, widget, detail, x, y,
-                            width, height);
+  DISPATCH(draw_shadow, state_type, shadow_type, area, widget, detail, x, y, width, height);
 }
 
 void rux_paint_polygon(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                        RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                        const ilvochar *detail, NoxPoint *points, ilvoint npoints,
                        ilvoboolean fill) {
-  CHECK_SLOT(draw_polygon);
-  style->klass->draw_polygon(style, window, state_type, shadow_type, area, widget, detail, points,
-                             npoints, fill);
+  DISPATCH(draw_polygon, state_type, shadow_type, area, widget, detail, points, npoints, fill);
 }
 
 void rux_paint_arrow(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                      RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                      const ilvochar *detail, RuxArrowType arrow_type, ilvoboolean fill, ilvoint x,
                      ilvoint y, ilvoint width, ilvoint height) {
-  CHECK_SLOT(draw_arrow);
-  style->klass->draw_arrow(style, window, state_type, shadow_type, area, widget, detail, arrow_type,
-                           fill, x, y, width, height);
+  DISPATCH(draw_arrow, state_type, shadow_type, area, widget, detail, arrow_type, fill, x, y, width,
+           height);
 }
 
 void rux_paint_diamond(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                        RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                        const ilvochar *detail, ilvoint x, ilvoint y, ilvoint width,
                        ilvoint height) {
-  CHECK_SLOT(draw_diamond);
-  style->klass->draw_diamond(style, window, state_type, shadow_type, area, widget, detail, x, y,
-                             width, height);
+  DISPATCH(draw_diamond, state_type, shadow_type, area, widget, detail, x, y, width, height);
 }
 
 void rux_paint_oval(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                     RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                     const ilvochar *detail, ilvoint x, ilvoint y, ilvoint width, ilvoint height) {
-  CHECK_SLOT(draw_oval);
-  style->klass->draw_oval(style, window, state_type, shadow_type, area, widget, detail, x, y, width,
-                          height);
+  DISPATCH(draw_oval, state_type, shadow_type, area, widget, detail, x, y, width, height);
 }
 
 void rux_paint_string(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                       NoxRectangle *area, RuxWidget *widget, const ilvochar *detail, ilvoint x,
                       ilvoint y, const ilvochar *string) {
-  CHECK_SLOT(draw_string);
-  style->klass->draw_string(style, window, state_type, area, widget, detail, x, y, string);
+  DISPATCH(draw_string, state_type, area, widget, detail, x, y, string);
 }
 
 void rux_paint_box(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                    RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                    const ilvochar *detail, ilvoint x, ilvoint y, ilvoint width, ilvoint height) {
-  CHECK_SLOT(draw_box);
-  style->klass->draw_box(style, window, state_type, shadow_type, area, widget, detail, x, y, width,
-                         height);
+  DISPATCH(draw_box, state_type, shadow_type, area, widget, detail, x, y, width, height);
 }
 
 void rux_paint_flat_box(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                         RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                         const ilvochar *detail, ilvoint x, ilvoint y, ilvoint width,
                         ilvoint height) {
-  CHECK_SLOT(draw_flat_box);
-  style->klass->draw_flat_box(style, window, state_type, shadow_type, area, widget, detail, x, y,
-                              width, height);
+  DISPATCH(draw_flat_box, state_type, shadow_type, area, widget, detail, x, y, width, height);
 }
 
 void rux_paint_check(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                      RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                      const ilvochar *detail, ilvoint x, ilvoint y, ilvoint width, ilvoint height) {
-  CHECK_SLOT(draw_check);
-  style->klass->draw_check(style, window, state_type, shadow_type, area, widget, detail, x, y,
-                           width, height);
+  DISPATCH(draw_check, state_type, shadow_type, area, widget, detail, x, y, width, height);
 }
 
 void rux_paint_option(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                       RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                       const ilvochar *detail, ilvoint x, ilvoint y, ilvoint width, ilvoint height) {
-  CHECK_SLOT(draw_option);
-  style->klass->draw_option(style, window, state_type, shadow_type, area, widget, detail, x, y,
-                            width, height);
+  DISPATCH(draw_option, state_type, shadow_type, area, widget, detail, x, y, width, height);
 }
 
 void rux_paint_cross(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                      RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                      const ilvochar *detail, ilvoint x, ilvoint y, ilvoint width, ilvoint height) {
-  CHECK_SLOT(draw_cross);
-  style->klass->draw_cross(style, window, state_type, shadow_type, area, widget, detail, x, y,
-                           width, height);
+  DISPATCH(draw_cross, state_type, shadow_type, area, widget, detail, x, y, width, height);
 }
 
 void rux_paint_ramp(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                     RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                     const ilvochar *detail, ilvoint arg1, ilvoint arg2, ilvoint arg3, ilvoint arg4,
                     ilvoint arg5) {
-  CHECK_SLOT(draw_ramp);
-  style->klass->draw_ramp(style, window, state_type, shadow_type, area, widget, detail, arg1, arg2,
-                          arg3, arg4, arg5);
+  DISPATCH(draw_ramp, state_type, shadow_type, area, widget, detail, arg1, arg2, arg3, arg4, arg5);
 }
 
 void rux_paint_tab(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                    RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                    const ilvochar *detail, ilvoint x, ilvoint y, ilvoint width, ilvoint height) {
-  CHECK_SLOT(draw_tab);
-  style->klass->draw_tab(style, window, state_type, shadow_type, area, widget, detail, x, y, width,
-                         height);
+  DISPATCH(draw_tab, state_type, shadow_type, area, widget, detail, x, y, width, height);
 }
 
 void rux_paint_shadow_gap(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
@@ -606,49 +552,43 @@ void rux_paint_shadow_gap(RuxStyle *style, NoxWindow *window, RuxStateType state
                           const ilvochar *detail, ilvoint x, ilvoint y, ilvoint width,
                           ilvoint height, RuxPositionType gap_side, ilvoint gap_x,
                           ilvoint gap_width) {
-  CHECK_SLOT(draw_shadow_gap);
-  style->klass->draw_shadow_gap(style, window, state_type, shadow_type, area, widget, detail, x, y,
-                                width, height, gap_side, gap_x, gap_width);
+  DISPATCH(draw_shadow_gap, state_type, shadow_type, area, widget, detail, x, y, width, height,
+           gap_side, gap_x, gap_width);
 }
 
 void rux_paint_box_gap(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                        RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                        const ilvochar *detail, ilvoint x, ilvoint y, ilvoint width, ilvoint height,
                        RuxPositionType gap_side, ilvoint gap_x, ilvoint gap_width) {
-  CHECK_SLOT(draw_box_gap);
-  style->klass->draw_box_gap(style, window, state_type, shadow_type, area, widget, detail, x, y,
-                             width, height, gap_side, gap_x, gap_width);
+  DISPATCH(draw_box_gap, state_type, shadow_type, area, widget, detail, x, y, width, height,
+           gap_side, gap_x, gap_width);
 }
 
 void rux_paint_extension(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                          RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                          const ilvochar *detail, ilvoint x, ilvoint y, ilvoint width,
                          ilvoint height, RuxPositionType gap_side) {
-  CHECK_SLOT(draw_extension);
-  style->klass->draw_extension(style, window, state_type, shadow_type, area, widget, detail, x, y,
-                               width, height, gap_side);
+  DISPATCH(draw_extension, state_type, shadow_type, area, widget, detail, x, y, width, height,
+           gap_side);
 }
 
 void rux_paint_focus(RuxStyle *style, NoxWindow *window, NoxRectangle *area, RuxWidget *widget,
                      const ilvochar *detail, ilvoint x, ilvoint y, ilvoint width, ilvoint height) {
-  CHECK_SLOT(draw_focus);
-  style->klass->draw_focus(style, window, area, widget, detail, x, y, width, height);
+  DISPATCH(draw_focus, area, widget, detail, x, y, width, height);
 }
 
 void rux_paint_slider(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                       RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                       const ilvochar *detail, ilvoint x, ilvoint y, ilvoint width, ilvoint height,
                       RuxOrientation orientation) {
-  CHECK_SLOT(draw_slider);
-  style->klass->draw_slider(style, window, state_type, shadow_type, area, widget, detail, x, y,
-                            width, height, orientation);
+  DISPATCH(draw_slider, state_type, shadow_type, area, widget, detail, x, y, width, height,
+           orientation);
 }
 
 void rux_paint_handle(RuxStyle *style, NoxWindow *window, RuxStateType state_type,
                       RuxShadowType shadow_type, NoxRectangle *area, RuxWidget *widget,
                       const ilvochar *detail, ilvoint x, ilvoint y, ilvoint width, ilvoint height,
                       RuxOrientation orientation) {
-  CHECK_SLOT(draw_handle);
-  style->klass->draw_handle(style, window, state_type, shadow_type, area, widget, detail, x, y,
-                            width, height, orientation);
+  DISPATCH(draw_handle, state_type, shadow_type, area, widget, detail, x, y, width, height,
+           orientation);
 }

@@ -93,28 +93,39 @@ void fill_rectangle(NoxWindow *window, NoxGC *gc, NoxRectangle *area, ilvoint x,
   nox_draw_rectangle(window, gc, TRUE, x, y, width, height);
 }
 
-// The four contexts of the gap frames and tabs, outermost top-left edge
-// first.
+// Four contexts a shadow type picks from the style's shades, one row a
+// type from RUX_SHADOW_IN to RUX_SHADOW_ETCHED_OUT.
+enum Shade { LIGHT, DARK, BG, BLACK };
+using ShadePicks = std::array<std::array<Shade, 4>, 4>;
+
+bool pick_gcs(RuxStyle *style, RuxStateType s, RuxShadowType shadow_type, const ShadePicks &picks,
+              std::array<NoxGC *, 4> *gcs) {
+  if (shadow_type < RUX_SHADOW_IN || shadow_type > RUX_SHADOW_ETCHED_OUT) return false;
+  NoxGC *const shades[] = {style->light_gc[s], style->dark_gc[s], style->bg_gc[s], style->black_gc};
+  const std::array<Shade, 4> &row = picks[shadow_type - RUX_SHADOW_IN];
+  for (size_t i = 0; i < row.size(); i++) (*gcs)[i] = shades[row[i]];
+  return true;
+}
+
+// The contexts of the gap frames and tabs, outermost top-left edge first.
 bool gap_gcs(RuxStyle *style, RuxStateType s, RuxShadowType shadow_type,
              std::array<NoxGC *, 4> *gcs) {
-  NoxGC *light = style->light_gc[s], *dark = style->dark_gc[s], *bg = style->bg_gc[s];
-  NoxGC *black = style->black_gc;
-  switch (shadow_type) {
-    case RUX_SHADOW_IN:
-      *gcs = {dark, black, bg, light};
-      return true;
-    case RUX_SHADOW_OUT:
-      *gcs = {light, bg, dark, black};
-      return true;
-    case RUX_SHADOW_ETCHED_IN:
-      *gcs = {dark, light, dark, light};
-      return true;
-    case RUX_SHADOW_ETCHED_OUT:
-      *gcs = {light, dark, light, dark};
-      return true;
-    default:
-      return false;
-  }
+  static constexpr ShadePicks picks = {{{DARK, BLACK, BG, LIGHT},
+                                        {LIGHT, BG, DARK, BLACK},
+                                        {DARK, LIGHT, DARK, LIGHT},
+                                        {LIGHT, DARK, LIGHT, DARK}}};
+  return pick_gcs(style, s, shadow_type, picks, gcs);
+}
+
+// The contexts of a polygon's or an arrow's bevel: the offset line and the
+// edge line of the top-left sides, then of the bottom-right sides.
+bool bevel_gcs(RuxStyle *style, RuxStateType s, RuxShadowType shadow_type,
+               std::array<NoxGC *, 4> *gcs) {
+  static constexpr ShadePicks picks = {{{BG, LIGHT, BLACK, DARK},
+                                        {DARK, BLACK, BG, LIGHT},
+                                        {LIGHT, DARK, LIGHT, DARK},
+                                        {DARK, LIGHT, DARK, LIGHT}}};
+  return pick_gcs(style, s, shadow_type, picks, gcs);
 }
 
 // The twelve lines of a frame with a gap in one side: six edges, three
@@ -307,28 +318,11 @@ void rux_default_draw_polygon(RuxStyle *style, NoxWindow *window, RuxStateType s
   ilvo_return_if_fail(style != NULL);
   ilvo_return_if_fail(window != NULL);
   ilvo_return_if_fail(points != NULL);
-  NoxGC *light = style->light_gc[s], *dark = style->dark_gc[s], *bg = style->bg_gc[s];
-  NoxGC *black = style->black_gc;
-  // Top-left offset and edge, bottom-right offset and edge.
-  NoxGC *top_offset, *top_edge, *bottom_offset, *bottom_edge;
-  switch (shadow_type) {
-    case RUX_SHADOW_IN:
-      top_offset = bg, top_edge = light, bottom_offset = black, bottom_edge = dark;
-      break;
-    case RUX_SHADOW_OUT:
-      top_offset = dark, top_edge = black, bottom_offset = bg, bottom_edge = light;
-      break;
-    case RUX_SHADOW_ETCHED_IN:
-      top_offset = light, top_edge = dark, bottom_offset = light, bottom_edge = dark;
-      break;
-    case RUX_SHADOW_ETCHED_OUT:
-      top_offset = dark, top_edge = light, bottom_offset = dark, bottom_edge = light;
-      break;
-    default:
-      return;
-  }
+  std::array<NoxGC *, 4> bevel;
+  if (!bevel_gcs(style, s, shadow_type, &bevel)) return;
+  auto [top_offset, top_edge, bottom_offset, bottom_edge] = bevel;
   AreaClip clip(area, {top_offset, top_edge, bottom_offset, bottom_edge});
-  if (fill) nox_draw_polygon(window, bg, TRUE, points, npoints);
+  if (fill) nox_draw_polygon(window, style->bg_gc[s], TRUE, points, npoints);
 
   constexpr double pi = std::numbers::pi;
   for (ilvoint i = 0; i + 1 < npoints; i++) {
@@ -354,29 +348,17 @@ void rux_default_draw_arrow(RuxStyle *style, NoxWindow *window, RuxStateType s,
                             ilvoint y, ilvoint width, ilvoint height) {
   ilvo_return_if_fail(style != NULL);
   ilvo_return_if_fail(window != NULL);
-  NoxGC *light = style->light_gc[s], *dark = style->dark_gc[s], *bg = style->bg_gc[s];
-  NoxGC *black = style->black_gc;
-  NoxGC *g1, *g2, *g3 = nullptr, *g4 = nullptr;
-  switch (shadow_type) {
-    case RUX_SHADOW_IN:
-      g1 = bg, g2 = dark, g3 = light, g4 = black;
-      break;
-    case RUX_SHADOW_OUT:
-      g1 = dark, g2 = light, g3 = black, g4 = bg;
-      break;
-    case RUX_SHADOW_ETCHED_IN:
-      g1 = light, g2 = dark;
-      break;
-    case RUX_SHADOW_ETCHED_OUT:
-      g1 = dark, g2 = light;
-      break;
-    default:
-      return;
-  }
+  std::array<NoxGC *, 4> bevel;
+  if (!bevel_gcs(style, s, shadow_type, &bevel)) return;
+  auto [top_offset, top_edge, bottom_offset, bottom_edge] = bevel;
+  // An etched arrow draws in two contexts only.
+  bool etched = shadow_type == RUX_SHADOW_ETCHED_IN || shadow_type == RUX_SHADOW_ETCHED_OUT;
+  NoxGC *g1 = top_offset, *g2 = bottom_edge;
+  NoxGC *g3 = etched ? nullptr : top_edge, *g4 = etched ? nullptr : bottom_offset;
+  NoxGC *bg = style->bg_gc[s];
   if (arrow_type < RUX_ARROW_UP || arrow_type > RUX_ARROW_RIGHT) return;
   resolve_size(window, &width, &height);
   ilvoint x2 = x + width - 1, y2 = y + height - 1, hw = width / 2, hh = height / 2;
-  bool etched = !g3;
   AreaClip clip(area, {g1, g2, g3, g4});
 
   // Per arrow: the filled triangle, the etched outline, the six lines of

@@ -5,13 +5,8 @@
 // operations; and the release of shared images at exit.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/ipc.h>
-#include <sys/prctl.h>
 #include <sys/shm.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,57 +29,6 @@ using noxtest::in_child;
 namespace {
 
 std::string display() { return ruxtest::XServerEnvironment::display(); }
-
-// An Xvfb of our own with extra arguments, run through a command prefix
-// (such as "unshare -i" for a server in an IPC namespace of its own).
-class CustomServer {
- public:
-  CustomServer(std::vector<std::string> prefix, std::vector<std::string> extra) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      close(fds[0]);
-      int devnull = open("/dev/null", O_RDWR);
-      dup2(devnull, 0);
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-      std::vector<std::string> args = prefix;
-      for (const char *a : {"Xvfb", "-displayfd"}) args.push_back(a);
-      args.push_back(std::to_string(fds[1]));
-      for (const char *a : {"-nolisten", "tcp", "-screen", "0", "640x480x24", "-noreset"})
-        args.push_back(a);
-      args.insert(args.end(), extra.begin(), extra.end());
-      std::vector<char *> argv;
-      for (std::string &a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 30000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~CustomServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string &display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 XShmSegmentInfo *segment_of(NoxImage *image) { return nox_image_private(image)->x_shm_info; }
 
@@ -218,7 +162,8 @@ TEST(Image, SharedImagesInPrivateSegments) {
 }
 
 TEST(Image, ServerWithoutTheExtension) {
-  CustomServer server({}, {"-extension", "MIT-SHM"});
+  ruxtest::XServer server(
+      ruxtest::XServerOptions(24, 640, 480).arguments({"-extension", "MIT-SHM"}));
   ASSERT_FALSE(server.display().empty());
   in_child([&] {
     nox_set_use_xshm(TRUE);
@@ -239,7 +184,8 @@ TEST(Image, ServerWithoutTheExtension) {
 }
 
 TEST(Image, ServerThatCannotAttachFallsBack) {
-  CustomServer server({"unshare", "-i"}, {});
+  // A server in an IPC namespace of its own cannot reach our segments.
+  ruxtest::XServer server(ruxtest::XServerOptions(24, 640, 480).prefix({"unshare", "-i"}));
   if (server.display().empty()) GTEST_SKIP() << "no server in an IPC namespace of its own";
   in_child([&] {
     noxtest::start_layer(server.display());

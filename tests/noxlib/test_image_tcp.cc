@@ -7,12 +7,7 @@
 // for removal.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -23,57 +18,22 @@
 
 #include "layer_child.h"
 #include "support/logcapture.h"
+#include "support/xserver.h"
 #include "test_draw_pixels.h"
 
 using noxtest::in_child;
 
 namespace {
 
-// An Xvfb that listens on TCP as well as on its local socket, on a display
-// number it picks itself.
+// An Xvfb that listens on TCP as well as on its local socket.
 class TcpServer {
  public:
-  TcpServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      close(fds[0]);
-      int devnull = open("/dev/null", O_RDWR);
-      dup2(devnull, 0);
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-listen", "tcp", "-screen", "0",
-             "640x480x24", "-noreset", static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    pollfd p{fds[0], POLLIN, 0};
-    while (pid_ > 0 && poll(&p, 1, 30000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number_ += c;
-    }
-    close(fds[0]);
-  }
-  ~TcpServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  TcpServer(const TcpServer &) = delete;
-  TcpServer &operator=(const TcpServer &) = delete;
-
-  bool running() const { return pid_ > 0 && !number_.empty(); }
-  std::string tcp_display() const { return "localhost:" + number_; }
-  std::string local_display() const { return ":" + number_; }
+  bool running() const { return server_.running(); }
+  std::string tcp_display() const { return "localhost" + server_.display(); }
+  const std::string &local_display() const { return server_.display(); }
 
  private:
-  pid_t pid_ = -1;
-  std::string number_;
+  ruxtest::XServer server_{ruxtest::XServerOptions(24, 640, 480).listen_tcp()};
 };
 
 bool reachable(const std::string &display) {

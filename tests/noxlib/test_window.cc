@@ -17,12 +17,6 @@ using namespace noxtest;
 
 namespace {
 
-XWindowAttributes attributes_of(Window xwindow) {
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(nox_display, xwindow, &attributes);
-  return attributes;
-}
-
 TEST(WindowId, TableBeforeStartUpIsEmptyAndKeysByTheStoredId) {
   in_child([] {
     EXPECT_EQ(nox_xid_table_lookup(0x1234), nullptr);
@@ -196,12 +190,9 @@ TEST(Window, ChildOfAnotherVisualIsAColormapWindowOfItsToplevel) {
     EXPECT_EQ(reinterpret_cast<NoxColormapPrivate *>(colormap)->ref_count, 1);
     EXPECT_EQ(nox_window_get_visual(child), direct);
 
-    Window *listed = nullptr;
-    int count = 0;
-    ASSERT_TRUE(XGetWMColormapWindows(nox_display, xid(top), &listed, &count));
-    ASSERT_EQ(count, 1);
+    std::vector<Window> listed = colormap_windows(xid(top));
+    ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0], xid(child));
-    XFree(listed);
   });
 }
 

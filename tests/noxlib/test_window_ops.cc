@@ -29,12 +29,6 @@ using namespace noxtest;
 
 namespace {
 
-XWindowAttributes attributes_of(Window xwindow) {
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(nox_display, xwindow, &attributes);
-  return attributes;
-}
-
 TEST(WindowOps, ShowHideAndWithdraw) {
   in_child([] {
     start_layer(display());
@@ -465,13 +459,10 @@ TEST(WindowProperties, ColormapWindowsListEachWindowOnce) {
     nox_window_add_colormap_windows(child);
     nox_window_add_colormap_windows(child);
     nox_window_add_colormap_windows(other);
-    Window *listed = nullptr;
-    int count = 0;
-    ASSERT_TRUE(XGetWMColormapWindows(nox_display, xid(top), &listed, &count));
-    ASSERT_EQ(count, 2);
+    std::vector<Window> listed = colormap_windows(xid(top));
+    ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0], xid(child));
     EXPECT_EQ(listed[1], xid(other));
-    XFree(listed);
 
     // A new colour map on a child lists it too and is held by the window.
     NoxColormap *colormap = nox_colormap_new(nox_visual_get_system(), FALSE);
@@ -481,9 +472,7 @@ TEST(WindowProperties, ColormapWindowsListEachWindowOnce) {
     EXPECT_EQ(attributes_of(xid(third)).colormap,
               reinterpret_cast<NoxColormapPrivate *>(colormap)->xcolormap);
     EXPECT_EQ(reinterpret_cast<NoxColormapPrivate *>(colormap)->ref_count, 2);
-    ASSERT_TRUE(XGetWMColormapWindows(nox_display, xid(top), &listed, &count));
-    EXPECT_EQ(count, 3);
-    XFree(listed);
+    EXPECT_EQ(colormap_windows(xid(top)).size(), 3u);
     nox_colormap_unref(colormap);
   });
 }

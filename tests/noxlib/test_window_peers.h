@@ -15,8 +15,10 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "layer_child.h"
 #include "noxlib/noxinternal.h"
@@ -29,6 +31,22 @@ inline std::string display() { return ruxtest::XServerEnvironment::display(); }
 inline NoxWindowPrivate *priv(NoxWindow *window) { return nox_window_private(window); }
 
 inline Window xid(NoxWindow *window) { return priv(window)->xwindow; }
+
+inline XWindowAttributes attributes_of(Window xwindow) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(nox_display, xwindow, &attributes);
+  return attributes;
+}
+
+// The top level's WM_COLORMAP_WINDOWS list; empty when it has none.
+inline std::vector<Window> colormap_windows(Window toplevel) {
+  Window *listed = nullptr;
+  int count = 0;
+  if (!XGetWMColormapWindows(nox_display, toplevel, &listed, &count)) return {};
+  std::vector<Window> windows(listed, listed + count);
+  XFree(listed);
+  return windows;
+}
 
 inline std::string hex(Window xwindow) {
   char text[32];

@@ -31,8 +31,7 @@ TEST(WindowManager, RootOriginIsTheFramesPosition) {
 
     Window frame = xid(top);
     while (x_parent(nox_display, frame) != nox_root_window) frame = x_parent(nox_display, frame);
-    XWindowAttributes attributes;
-    XGetWindowAttributes(nox_display, frame, &attributes);
+    XWindowAttributes attributes = attributes_of(frame);
 
     ilvoint x = -1, y = -1;
     nox_window_get_root_origin(child, &x, &y);

@@ -11,12 +11,32 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace ruxtest {
 
-XServer::XServer(int depth, int width, int height) {
+XServer::XServer(int depth, int width, int height)
+    : XServer(XServerOptions(depth, width, height)) {}
+
+// The command line of a server that reports its display number on fd.
+static std::vector<std::string> server_arguments(const XServerOptions &options, int fd) {
+  std::vector<std::string> args = options.command_prefix;
+  std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) +
+                       "x" + std::to_string(options.depth);
+  args.insert(args.end(), {"Xvfb", "-displayfd", std::to_string(fd),
+                           options.tcp ? "-listen" : "-nolisten", "tcp", "-screen", "0",
+                           screen, "-noreset"});
+  args.insert(args.end(), options.extra_arguments.begin(), options.extra_arguments.end());
+  return args;
+}
+
+XServer::XServer(const XServerOptions &options) {
   int fds[2];
   if (pipe(fds) != 0) return;
+  std::vector<std::string> args = server_arguments(options, fds[1]);
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
@@ -33,11 +53,7 @@ XServer::XServer(int depth, int width, int height) {
       dup2(devnull, 1);
       if (!std::getenv("RUX_TEST_XVFB_VERBOSE")) dup2(devnull, 2);
     }
-    std::string fd = std::to_string(fds[1]);
-    std::string screen =
-        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-           screen.c_str(), "-noreset", static_cast<char *>(nullptr));
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(fds[1]);
