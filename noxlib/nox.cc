@@ -166,6 +166,9 @@ void start_facilities() {
   nox_window_init();
   nox_image_init();
   nox_input_init();
+  if (im_preedit_style) nox_im_set_best_style(NoxIMStyle(im_preedit_style));
+  if (im_status_style) nox_im_set_best_style(NoxIMStyle(im_status_style));
+  nox_im_open();
 }
 
 // Runs once, at process exit.  The facilities that hold server resources
@@ -175,6 +178,7 @@ void exit_handler() {
   if (exit_handler_ran) return;
   exit_handler_ran = true;
   if (!initialized) return;
+  nox_im_exit();
   nox_image_exit();
   nox_input_exit();
   nox_key_repeat_restore();

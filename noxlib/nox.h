@@ -23,6 +23,7 @@
 #include "noxproperties.h"
 #include "noxcursor.h"
 #include "noxinput.h"
+#include "noxim.h"
 
 ILVO_BEGIN_DECLS
 

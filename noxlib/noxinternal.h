@@ -213,6 +213,10 @@ void nox_image_exit();
 void nox_input_init();
 void nox_input_exit();
 
+// Exit of the input method: every input context is destroyed and the
+// method closed, after it has heard of the events still queued for it.
+void nox_im_exit();
+
 // The colour cells a picture read from XPM holds in a grey-scale or
 // pseudo-colour map, given back with its pixmap: only cells that were
 // actually allocated are listed.

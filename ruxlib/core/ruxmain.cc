@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <list>
@@ -404,10 +403,7 @@ const ilvochar *rux_check_version(ilvouint required_major, ilvouint required_min
   return nullptr;
 }
 
-ilvochar *rux_set_locale(void) {
-  std::setlocale(LC_ALL, "");
-  return std::setlocale(LC_ALL, nullptr);
-}
+ilvochar *rux_set_locale(void) { return nox_set_locale(); }
 
 ilvoboolean rux_init_check(int *argc, char ***argv) {
   if (initialized) return TRUE;
