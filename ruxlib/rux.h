@@ -17,5 +17,6 @@
 #include <ruxlib/core/ruxgccache.h>
 #include <ruxlib/core/ruxstyle.h>
 #include <ruxlib/core/ruxwidget.h>
+#include <ruxlib/core/ruxcontainer.h>
 
 #endif /* RUX_H */

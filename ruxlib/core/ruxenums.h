@@ -43,6 +43,24 @@ typedef enum {
   RUX_STATE_INSENSITIVE = 4
 } RuxStateType;
 
+/* Where the focus moves: along the tab chain or towards a side. */
+typedef enum {
+  RUX_DIR_TAB_FORWARD = 0,
+  RUX_DIR_TAB_BACKWARD = 1,
+  RUX_DIR_UP = 2,
+  RUX_DIR_DOWN = 3,
+  RUX_DIR_LEFT = 4,
+  RUX_DIR_RIGHT = 5
+} RuxDirectionType;
+
+/* How a container handles the resizes queued below it: pass them to the
+ * parent, handle them from the resize idle, or handle them at once. */
+typedef enum {
+  RUX_RESIZE_PARENT = 0,
+  RUX_RESIZE_QUEUE = 1,
+  RUX_RESIZE_IMMEDIATE = 2
+} RuxResizeMode;
+
 ILVO_END_DECLS
 
 #endif /* RUX_ENUMS_H */

@@ -3,6 +3,7 @@
 // parent, moving to another parent, and the three steps of its end.
 #include "ruxlib/core/ruxwidget.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -11,6 +12,11 @@
 #include <ilvo/ilvomemchunk.h>
 #include <ilvo/ilvoquark.h>
 #include <ilvo/ilvostrfuncs.h>
+#include <ilvo/ilvothread.h>
+#include <noxlib/noxstate.h>
+
+#include "ruxlib/core/ruxcontainer.h"
+#include "ruxlib/core/ruxmain.h"
 
 #include "ruxlib/object/ruxmarshallers.h"
 
@@ -105,9 +111,10 @@ RuxWidget *toplevel_of(RuxWidget *widget) {
 }
 
 // ---------------------------------------------------------------------------
-// Steps that facilities of other files carry out.  Each stands for the
-// public call named beside it and keeps to what the widget base needs of it
-// until that facility exists; the facility's own code takes each one over.
+// Steps that other facilities carry out.  The container steps call the
+// container's own operations; each of the others stands for the public call
+// named beside it and keeps to what the widget base needs of it until that
+// facility exists.
 
 // rux_accel_group_create_add and rux_accel_group_create_remove.
 ilvouint create_add_accelerator_signal(RuxType class_type, ilvouint run, ilvouint offset) {
@@ -122,32 +129,28 @@ ilvouint create_remove_accelerator_signal(RuxType class_type, ilvouint run, ilvo
                         RUX_TYPE_ACCEL_GROUP, RUX_TYPE_UINT, RUX_TYPE_NOX_MODIFIER_TYPE);
 }
 
-// rux_container_get_type: the type of the "parent" argument.
-RuxType container_type() { return RUX_TYPE_WIDGET; }
+bool is_container(RuxWidget *widget) { return RUX_IS_CONTAINER(widget); }
 
-// RUX_IS_CONTAINER: a widget class with the container's "add" signal.
-bool is_container(RuxWidget *widget) {
-  return RUX_IS_WIDGET(widget) && rux_signal_lookup("add", RUX_OBJECT_TYPE(widget)) != 0;
-}
-#ifndef RUX_IS_CONTAINER
-#define RUX_IS_CONTAINER(obj) is_container(obj)
-#endif
+RuxContainer *as_container(RuxWidget *widget) { return reinterpret_cast<RuxContainer *>(widget); }
 
-// rux_container_add and rux_container_remove emit "add" and "remove".
+// A widget given its parent as an argument joins it fully constructed.
 void container_add(RuxWidget *container, RuxWidget *widget) {
   if (!RUX_OBJECT_CONSTRUCTED(widget)) rux_object_default_construct(as_object(widget));
-  rux_signal_emit_by_name(as_object(container), "add", widget);
+  rux_container_add(as_container(container), widget);
 }
 void container_remove(RuxWidget *container, RuxWidget *widget) {
-  rux_signal_emit_by_name(as_object(container), "remove", widget);
+  rux_container_remove(as_container(container), widget);
 }
 
-// rux_container_forall over every child, internal ones included.
-void container_forall(RuxWidget *, RuxCallback, ilvopointer) {}
+// Every child, internal ones included.
+void container_forall(RuxWidget *container, RuxCallback callback, ilvopointer data) {
+  rux_container_forall(as_container(container), callback, data);
+}
 
-// rux_container_set_focus_child (parent, NULL) when the widget is the
-// parent's focus child.
-void container_forget_focus_child(RuxWidget *, RuxWidget *) {}
+void container_forget_focus_child(RuxWidget *parent, RuxWidget *widget) {
+  if (is_container(parent) && as_container(parent)->focus_child == widget)
+    rux_container_set_focus_child(as_container(parent), nullptr);
+}
 
 // rux_window_set_focus (toplevel, NULL) when the toplevel is a window whose
 // focus widget is the widget or inside it, whatever the parent's focus
@@ -158,33 +161,43 @@ void window_forget_focus_within(RuxWidget *, RuxWidget *) {}
 // widget or inside it.
 void window_forget_default_within(RuxWidget *, RuxWidget *) {}
 
-// rux_widget_redraw_queue_remove.
-void redraw_queue_remove(RuxWidget *) {}
+// Takes the widget off the redraw queue (defined with the queue below).
+void redraw_queue_remove(RuxWidget *widget);
 
-// rux_container_clear_resize_widgets on a resize container.
-void clear_own_resize_widgets(RuxWidget *) {}
+bool is_resize_container(RuxWidget *widget) { return RUX_IS_RESIZE_CONTAINER(widget); }
+
+void clear_own_resize_widgets(RuxWidget *widget) {
+  if (is_resize_container(widget)) rux_container_clear_resize_widgets(as_container(widget));
+}
 
 // Takes the widget and its descendants off the resize lists of the parent
 // and each of its ancestors, disconnecting the clearing handler of a list
 // that empties.
 void leave_ancestors_resize_lists(RuxWidget *, RuxWidget *) {}
 
-// rux_widget_queue_clear_area.
-void queue_clear_area(RuxWidget *, const RuxAllocation &) {}
-
-// rux_widget_queue_resize.
-void queue_resize(RuxWidget *) {}
-
-// rux_widget_unrealize: "unrealize", then neither realized nor mapped.
-void unrealize(RuxWidget *widget) {
-  if (!RUX_WIDGET_REALIZED(widget)) return;
-  rux_signal_emit(as_object(widget), widget_signals[UNREALIZE]);
-  RUX_WIDGET_UNSET_FLAGS(widget, RUX_REALIZED | RUX_MAPPED);
+void container_queue_resize(RuxWidget *container) {
+  rux_container_queue_resize(as_container(container));
 }
 
-// rux_widget_show and rux_widget_hide.
-void show(RuxWidget *widget) { RUX_WIDGET_SET_FLAGS(widget, RUX_VISIBLE); }
-void hide(RuxWidget *widget) { RUX_WIDGET_UNSET_FLAGS(widget, RUX_VISIBLE); }
+// rux_widget_ensure_style: resource-file styles come with their own
+// facility; until then the style given at creation stays.
+void ensure_style(RuxWidget *) {}
+
+// rux_widget_shape_combine_mask (widget, NULL, -1, -1): forgets the shape.
+void forget_shape(RuxWidget *widget) {
+  rux_object_remove_data(as_object(widget), RUX_WIDGET_KEY_SHAPE_INFO);
+  RUX_PRIVATE_UNSET_FLAG(widget, PRIVATE_RUX_HAS_SHAPE_MASK);
+}
+
+// rux_widget_event for the synthetic expose of "draw": "event" first, then
+// "expose_event" when nobody handled it.
+void deliver_expose(RuxWidget *widget, NoxEvent *event);
+
+// RUX_IS_WINDOW: the top-level window type, once it is registered.
+bool is_window(RuxWidget *widget) {
+  RuxType window_type = rux_type_from_name("RuxWindow");
+  return window_type && rux_type_is_a(RUX_OBJECT_TYPE(widget), window_type);
+}
 
 // rux_widget_set_sensitive and rux_widget_set_app_paintable.
 void set_flag(RuxWidget *widget, ilvouint32 flag, bool on) {
@@ -214,7 +227,7 @@ void set_style(RuxWidget *widget, RuxStyle *style) {
   if (previous) rux_style_unref(previous);
 }
 
-// rux_widget_set_uposition and rux_widget_set_usize: -2 keeps a value.
+// Stores a forced position or size; -2 keeps a value.
 void force_geometry(RuxWidget *widget, ilvoint x, ilvoint y, ilvoint width, ilvoint height) {
   RuxWidgetAuxInfo *aux_info = aux_info_of(widget);
   if (!aux_info) {
@@ -438,7 +451,7 @@ const ArgSpec arg_specs[] = {
 RuxType arg_type(ilvouint id) {
   switch (id) {
     case ARG_NAME: return RUX_TYPE_STRING;
-    case ARG_PARENT: return container_type();
+    case ARG_PARENT: return rux_container_get_type();
     case ARG_X:
     case ARG_Y:
     case ARG_WIDTH:
@@ -455,7 +468,7 @@ RuxType arg_type(ilvouint id) {
 void set_layout_flag(RuxWidget *widget, ilvouint32 flag, bool on) {
   ilvouint32 before = RUX_WIDGET_FLAGS(widget);
   set_flag(widget, flag, on);
-  if (RUX_WIDGET_FLAGS(widget) != before) queue_resize(widget);
+  if (RUX_WIDGET_FLAGS(widget) != before) rux_widget_queue_resize(widget);
 }
 
 void widget_set_arg(RuxObject *object, RuxArg *arg, ilvouint arg_id) {
@@ -466,11 +479,11 @@ void widget_set_arg(RuxObject *object, RuxArg *arg, ilvouint arg_id) {
     case ARG_PARENT:
       container_add(reinterpret_cast<RuxWidget *>(RUX_VALUE_OBJECT(*arg)), widget);
       break;
-    case ARG_X: force_geometry(widget, RUX_VALUE_INT(*arg), -2, -2, -2); break;
-    case ARG_Y: force_geometry(widget, -2, RUX_VALUE_INT(*arg), -2, -2); break;
-    case ARG_WIDTH: force_geometry(widget, -2, -2, RUX_VALUE_INT(*arg), -2); break;
-    case ARG_HEIGHT: force_geometry(widget, -2, -2, -2, RUX_VALUE_INT(*arg)); break;
-    case ARG_VISIBLE: on ? show(widget) : hide(widget); break;
+    case ARG_X: rux_widget_set_uposition(widget, RUX_VALUE_INT(*arg), -2); break;
+    case ARG_Y: rux_widget_set_uposition(widget, -2, RUX_VALUE_INT(*arg)); break;
+    case ARG_WIDTH: rux_widget_set_usize(widget, RUX_VALUE_INT(*arg), -2); break;
+    case ARG_HEIGHT: rux_widget_set_usize(widget, -2, RUX_VALUE_INT(*arg)); break;
+    case ARG_VISIBLE: on ? rux_widget_show(widget) : rux_widget_hide(widget); break;
     case ARG_SENSITIVE: set_flag(widget, RUX_SENSITIVE, on); break;
     case ARG_APP_PAINTABLE: set_flag(widget, RUX_APP_PAINTABLE, on); break;
     case ARG_CAN_FOCUS: set_layout_flag(widget, RUX_CAN_FOCUS, on); break;
@@ -535,7 +548,7 @@ void widget_shutdown(RuxObject *object) {
   auto *widget = reinterpret_cast<RuxWidget *>(object);
   if (widget->parent) container_remove(widget->parent, widget);
   RUX_WIDGET_UNSET_FLAGS(widget, RUX_VISIBLE);
-  if (RUX_WIDGET_REALIZED(widget)) unrealize(widget);
+  if (RUX_WIDGET_REALIZED(widget)) rux_widget_unrealize(widget);
   parent_class->shutdown(object);
 }
 
@@ -574,6 +587,402 @@ void widget_finalize(RuxObject *object) {
 }
 
 // ---------------------------------------------------------------------------
+// Default handlers of showing, mapping and realizing
+
+void widget_real_show(RuxWidget *widget) {
+  if (RUX_WIDGET_VISIBLE(widget)) return;
+  RUX_WIDGET_SET_FLAGS(widget, RUX_VISIBLE);
+  if (widget->parent && RUX_WIDGET_MAPPED(widget->parent)) rux_widget_map(widget);
+}
+
+void widget_real_hide(RuxWidget *widget) {
+  if (!RUX_WIDGET_VISIBLE(widget)) return;
+  RUX_WIDGET_UNSET_FLAGS(widget, RUX_VISIBLE);
+  if (RUX_WIDGET_MAPPED(widget)) rux_widget_unmap(widget);
+}
+
+void widget_real_map(RuxWidget *widget) {
+  if (!RUX_WIDGET_REALIZED(widget) || RUX_WIDGET_MAPPED(widget)) return;
+  RUX_WIDGET_SET_FLAGS(widget, RUX_MAPPED);
+  if (!RUX_WIDGET_NO_WINDOW(widget)) nox_window_show(widget->window);
+}
+
+void widget_real_unmap(RuxWidget *widget) {
+  if (!RUX_WIDGET_MAPPED(widget)) return;
+  RUX_WIDGET_UNSET_FLAGS(widget, RUX_MAPPED);
+  if (!RUX_WIDGET_NO_WINDOW(widget)) nox_window_hide(widget->window);
+}
+
+// The widget keeps its one reference on the record it draws with, which
+// may be a copy made for the window.
+void attach_style(RuxWidget *widget) {
+  RuxStyle *attached = rux_style_attach(widget->style, widget->window);
+  if (attached == widget->style) return;
+  rux_style_ref(attached);
+  rux_style_unref(widget->style);
+  widget->style = attached;
+}
+
+// Only windowless widgets may rely on it: they draw into the parent's window.
+void widget_real_realize(RuxWidget *widget) {
+  ilvo_return_if_fail(RUX_WIDGET_NO_WINDOW (widget));
+  RUX_WIDGET_SET_FLAGS(widget, RUX_REALIZED);
+  if (widget->parent) {
+    widget->window = parent_window_of(widget);
+    if (widget->window) nox_window_ref(widget->window);
+  }
+  if (widget->window) attach_style(widget);
+}
+
+void unrealize_child(RuxWidget *child, ilvopointer) { rux_widget_unrealize(child); }
+
+// The children go before the container's own window, internal children
+// included, so that none keeps the realized flag with its window gone.
+void widget_real_unrealize(RuxWidget *widget) {
+  if (RUX_WIDGET_MAPPED(widget) && !RUX_WIDGET_NO_WINDOW(widget))
+    nox_window_hide(widget->window);
+  RUX_WIDGET_UNSET_FLAGS(widget, RUX_MAPPED);
+  if (is_container(widget)) container_forall(widget, unrealize_child, nullptr);
+  if (widget->window) {
+    rux_style_detach(widget->style);
+    if (RUX_WIDGET_NO_WINDOW(widget)) {
+      nox_window_unref(widget->window);
+    } else {
+      nox_window_set_user_data(widget->window, nullptr);
+      nox_window_destroy(widget->window);
+    }
+  }
+  widget->window = nullptr;
+  RUX_WIDGET_UNSET_FLAGS(widget, RUX_REALIZED);
+}
+
+// The stored shape goes to the new window.
+void apply_shape(RuxWidget *widget) {
+  if (!RUX_WIDGET_HAS_SHAPE_MASK(widget) || !widget->window) return;
+  auto *shape = static_cast<RuxWidgetShapeInfo *>(
+      rux_object_get_data(as_object(widget), RUX_WIDGET_KEY_SHAPE_INFO));
+  if (shape)
+    nox_window_shape_combine_mask(widget->window, shape->shape_mask, shape->offset_x,
+                                  shape->offset_y);
+}
+
+void apply_extension_events(RuxWidget *widget) {
+  if (RUX_WIDGET_NO_WINDOW(widget) || !widget->window) return;
+  ilvoint mode = stored_word(widget, extension_event_mode_key());
+  if (mode)
+    nox_input_set_extension_events(widget->window, stored_word(widget, event_mask_key()),
+                                   NoxExtensionMode(mode));
+}
+
+// ---------------------------------------------------------------------------
+// Default handlers of sizing and drawing
+
+// The signal passes the widget's own requisition, which stays as it was.
+void widget_real_size_request(RuxWidget *widget, RuxRequisition *requisition) {
+  *requisition = widget->requisition;
+}
+
+void widget_real_size_allocate(RuxWidget *widget, RuxAllocation *allocation) {
+  widget->allocation = *allocation;
+  if (RUX_WIDGET_REALIZED(widget) && !RUX_WIDGET_NO_WINDOW(widget))
+    nox_window_move_resize(widget->window, allocation->x, allocation->y, allocation->width,
+                           allocation->height);
+}
+
+// Turns the area into a synthetic expose of the widget's window.
+void widget_real_draw(RuxWidget *widget, NoxRectangle *area) {
+  ilvo_return_if_fail(area != NULL);
+  if (!RUX_WIDGET_DRAWABLE(widget)) return;
+  NoxEvent event = {};
+  event.expose.type = NOX_EXPOSE;
+  event.expose.window = nox_window_ref(widget->window);
+  event.expose.send_event = TRUE;
+  event.expose.area = *area;
+  event.expose.count = 0;
+  deliver_expose(widget, &event);
+  nox_window_unref(event.expose.window);
+}
+
+void deliver_expose(RuxWidget *widget, NoxEvent *event) {
+  ilvoint handled = FALSE;
+  rux_signal_emit(as_object(widget), widget_signals[EVENT], event, &handled);
+  if (!handled && !RUX_OBJECT_DESTROYED(widget))
+    rux_signal_emit(as_object(widget), widget_signals[EXPOSE_EVENT], event, &handled);
+}
+
+// ---------------------------------------------------------------------------
+// The redraw queue
+//
+// Each queued widget keeps its pending areas, newest first, under
+// "rux-draw-data".  Areas with a window are in that window's coordinates;
+// one of 0 x 0 without a window stands for the whole widget.  Records and
+// their list nodes are recycled through a free list and never freed.
+
+struct DrawData {
+  ilvoint x;
+  ilvoint y;
+  ilvoint width;
+  ilvoint height;
+  NoxWindow *window;
+};
+
+IlvoMemChunk *draw_data_mem_chunk = nullptr;
+IlvoSList *draw_data_free_list = nullptr;
+IlvoSList *redraw_queue = nullptr;
+
+IlvoQuark draw_data_key() {
+  static IlvoQuark id = 0;
+  return key_id(id, RUX_WIDGET_KEY_DRAW_DATA);
+}
+IlvoQuark draw_data_tmp_key() {
+  static IlvoQuark id = 0;
+  return key_id(id, RUX_WIDGET_KEY_DRAW_DATA_TMP);
+}
+
+DrawData *draw_data(IlvoSList *node) { return static_cast<DrawData *>(node->data); }
+
+IlvoSList *draw_list(RuxWidget *widget, IlvoQuark key) {
+  return static_cast<IlvoSList *>(rux_object_get_data_by_id(as_object(widget), key));
+}
+
+void set_draw_list(RuxWidget *widget, IlvoQuark key, IlvoSList *list) {
+  if (list)
+    rux_object_set_data_by_id(as_object(widget), key, list);
+  else
+    rux_object_remove_no_notify_by_id(as_object(widget), key);
+}
+
+// A node with its record, from the free list when it has one.
+IlvoSList *take_draw_node() {
+  if (IlvoSList *node = draw_data_free_list) {
+    draw_data_free_list = node->next;
+    node->next = nullptr;
+    return node;
+  }
+  if (!draw_data_mem_chunk)
+    draw_data_mem_chunk = ilvo_mem_chunk_new("RuxDrawData mem chunks (64)", sizeof(DrawData),
+                                             64 * sizeof(DrawData), ILVO_ALLOC_ONLY);
+  IlvoSList *node = ilvo_slist_alloc();
+  node->data = ilvo_mem_chunk_alloc(draw_data_mem_chunk);
+  return node;
+}
+
+void release_draw_list(IlvoSList *list) {
+  if (list) draw_data_free_list = ilvo_slist_concat(list, draw_data_free_list);
+}
+
+ilvoint redraw_idle(ilvopointer);
+
+void queue_draw_data(RuxWidget *widget, ilvoint x, ilvoint y, ilvoint width, ilvoint height,
+                     NoxWindow *window) {
+  ilvo_return_if_fail(widget != NULL);
+  if (width == 0 || height == 0 || !RUX_WIDGET_DRAWABLE(widget)) return;
+
+  bool whole = width < 0 || height < 0;
+  IlvoSList *node = take_draw_node();
+  *draw_data(node) = {x, y, whole ? 0 : width, whole ? 0 : height, window};
+
+  IlvoSList *list = draw_list(widget, draw_data_key());
+  if (whole) {
+    release_draw_list(list);
+    list = nullptr;
+  }
+  node->next = list;
+
+  if (!RUX_CONTAINER_REDRAW_PENDING(widget)) {
+    RUX_PRIVATE_SET_FLAG(widget, PRIVATE_RUX_REDRAW_PENDING);
+    if (!redraw_queue) rux_idle_add_priority(RUX_PRIORITY_REDRAW, redraw_idle, nullptr);
+    redraw_queue = ilvo_slist_prepend(redraw_queue, widget);
+  }
+  set_draw_list(widget, draw_data_key(), node);
+}
+
+// The message names the flag as its users know it.
+#define RUX_WIDGET_REDRAW_PENDING(widget) RUX_CONTAINER_REDRAW_PENDING(widget)
+
+void redraw_queue_remove(RuxWidget *widget) {
+  ilvo_return_if_fail(RUX_WIDGET_REDRAW_PENDING (widget));
+  redraw_queue = ilvo_slist_remove(redraw_queue, widget);
+  release_draw_list(draw_list(widget, draw_data_key()));
+  set_draw_list(widget, draw_data_key(), nullptr);
+  RUX_PRIVATE_UNSET_FLAG(widget, PRIVATE_RUX_REDRAW_PENDING);
+}
+
+#undef RUX_WIDGET_REDRAW_PENDING
+
+// Neither the widget nor an ancestor asked to be left undrawn, and its
+// window is on the screen.
+bool may_queue_draw(RuxWidget *widget) {
+  if (!widget->window || !nox_window_is_viewable(widget->window)) return false;
+  for (RuxWidget *w = widget; w; w = w->parent)
+    if (RUX_WIDGET_IS_OFFSCREEN(w)) return false;
+  return true;
+}
+
+// Cuts a span at 0 and at the limit.
+void clip_span(ilvoint &start, ilvoint &length, ilvoint limit) {
+  if (start < 0) {
+    length = length > -start ? length + start : 0;
+    start = 0;
+  }
+  if (start + length > limit) length = limit > start ? limit - start : 0;
+}
+
+void shift(DrawData &area, ilvoint dx, ilvoint dy, ilvoint *x_off, ilvoint *y_off) {
+  area.x += dx;
+  area.y += dy;
+  if (x_off) {
+    *x_off += dx;
+    *y_off += dy;
+  }
+}
+
+// Brings an area in the window's coordinates up the window chain into the
+// widget's window, clipped to each window on the way; false when the chain
+// does not lead there.  The offsets, when given, add up the translation.
+bool clip_to_widget(RuxWidget *widget, NoxWindow *window, DrawData &area, ilvoint *x_off,
+                    ilvoint *y_off) {
+  while (window && window != widget->window) {
+    ilvoint wx, wy, pw, ph;
+    nox_window_get_position(window, &wx, &wy);
+    shift(area, wx, wy, x_off, y_off);
+    window = nox_window_get_parent(window);
+    if (!window) return false;
+    nox_window_get_size(window, &pw, &ph);
+    clip_span(area.x, area.width, pw);
+    clip_span(area.y, area.height, ph);
+  }
+  if (!window) return false;
+  if (!RUX_WIDGET_NO_WINDOW(widget) && nox_window_get_toplevel(window) != window) {
+    ilvoint wx, wy;
+    nox_window_get_position(window, &wx, &wy);
+    shift(area, wx - widget->allocation.x, wy - widget->allocation.y, x_off, y_off);
+  }
+  return true;
+}
+
+// A becomes the bounding box of both unless they are apart; touching
+// areas merge.
+bool merge_into(DrawData &a, const DrawData &b) {
+  ilvoint a_right = a.x + a.width, b_right = b.x + b.width;
+  ilvoint a_bottom = a.y + a.height, b_bottom = b.y + b.height;
+  if (b.x > a_right || a.x > b_right || b.y > a_bottom || a.y > b_bottom) return false;
+  a.x = std::min(a.x, b.x);
+  a.y = std::min(a.y, b.y);
+  a.width = std::max(a_right, b_right) - a.x;
+  a.height = std::max(a_bottom, b_bottom) - a.y;
+  return true;
+}
+
+void whole_widget(RuxWidget *widget, DrawData &area) {
+  bool own = !RUX_WIDGET_NO_WINDOW(widget);
+  area.x = own ? 0 : widget->allocation.x;
+  area.y = own ? 0 : widget->allocation.y;
+  area.width = widget->allocation.width;
+  area.height = widget->allocation.height;
+}
+
+// Pass 1: every area into its widget's space.
+void take_pending_areas(RuxWidget *widget) {
+  IlvoSList *list = draw_list(widget, draw_data_key());
+  set_draw_list(widget, draw_data_key(), nullptr);
+  set_draw_list(widget, draw_data_tmp_key(), list);
+  RUX_PRIVATE_UNSET_FLAG(widget, PRIVATE_RUX_REDRAW_PENDING);
+  for (IlvoSList *node = list; node; node = node->next) {
+    DrawData &area = *draw_data(node);
+    if (area.window) {
+      clip_to_widget(widget, area.window, area, nullptr, nullptr);
+      area.window = nullptr;
+    } else if (area.width == 0 && area.height == 0) {
+      whole_widget(widget, area);
+    }
+  }
+}
+
+bool absorbed_by(IlvoSList *candidates, const DrawData &area) {
+  for (IlvoSList *node = candidates; node; node = node->next)
+    if (merge_into(*draw_data(node), area)) return true;
+  return false;
+}
+
+// Pass 2 for one area of W: true when a later area of W or an area of a
+// queued ancestor took it over.  Otherwise the area ends clipped to what
+// the window chain shows of it.
+bool merge_upwards(RuxWidget *widget, IlvoSList *node) {
+  DrawData &area = *draw_data(node);
+  ilvoint x_off = 0, y_off = 0;
+  RuxWidget *level = widget;
+  IlvoSList *candidates = node->next;
+  while (level) {
+    if (absorbed_by(candidates, area)) return true;
+    RuxWidget *parent = level->parent;
+    if (parent && parent->window != level->window) {
+      if (!RUX_WIDGET_NO_WINDOW(level)) {
+        ilvoint px, py;
+        nox_window_get_position(level->window, &px, &py);
+        shift(area, -(px - level->allocation.x), -(py - level->allocation.y), &x_off, &y_off);
+      }
+      if (!clip_to_widget(parent, level->window, area, &x_off, &y_off)) break;
+    }
+    level = parent;
+    candidates = level ? draw_list(level, draw_data_tmp_key()) : nullptr;
+  }
+  area.x -= x_off;
+  area.y -= y_off;
+  return false;
+}
+
+void merge_areas(RuxWidget *widget) {
+  IlvoSList *head = draw_list(widget, draw_data_tmp_key());
+  for (IlvoSList **link = &head; *link;) {
+    IlvoSList *node = *link;
+    if (merge_upwards(widget, node)) {
+      *link = node->next;
+      node->next = draw_data_free_list;
+      draw_data_free_list = node;
+    } else {
+      link = &node->next;
+    }
+  }
+  set_draw_list(widget, draw_data_tmp_key(), head);
+}
+
+// Pass 3; a widget destroyed by an earlier draw is skipped.
+void draw_areas(RuxWidget *widget) {
+  IlvoSList *list = draw_list(widget, draw_data_tmp_key());
+  set_draw_list(widget, draw_data_tmp_key(), nullptr);
+  for (IlvoSList *node = list; node && !RUX_OBJECT_DESTROYED(widget); node = node->next) {
+    const DrawData &area = *draw_data(node);
+    if (area.width <= 0 || area.height <= 0) continue;
+    NoxRectangle rectangle = {ilvoint16(area.x), ilvoint16(area.y), ilvouint16(area.width),
+                              ilvouint16(area.height)};
+    rux_widget_draw(widget, &rectangle);
+  }
+  release_draw_list(list);
+}
+
+// Holds a reference on each widget it took off the queue until it has
+// drawn it, since a draw may destroy other queued widgets.
+ilvoint redraw_idle(ilvopointer) {
+  ilvo_mutex_lock(nox_threads_mutex);
+  IlvoSList *queue = redraw_queue;
+  redraw_queue = nullptr;
+  for (IlvoSList *node = queue; node; node = node->next) {
+    rux_widget_ref(static_cast<RuxWidget *>(node->data));
+    take_pending_areas(static_cast<RuxWidget *>(node->data));
+  }
+  for (IlvoSList *node = queue; node; node = node->next)
+    merge_areas(static_cast<RuxWidget *>(node->data));
+  for (IlvoSList *node = queue; node; node = node->next)
+    draw_areas(static_cast<RuxWidget *>(node->data));
+  for (IlvoSList *node = queue; node; node = node->next)
+    rux_widget_unref(static_cast<RuxWidget *>(node->data));
+  ilvo_slist_free(queue);
+  ilvo_mutex_unlock(nox_threads_mutex);
+  return FALSE;
+}
+
+// ---------------------------------------------------------------------------
 // Class and instance
 
 void widget_real_debug_msg(RuxWidget *, const ilvochar *string) {
@@ -597,11 +1006,21 @@ void widget_class_init(ilvopointer klass) {
   object_class->destroy = widget_destroy;
   object_class->finalize = widget_finalize;
 
-  // The operations of showing, mapping, realizing, drawing, sizing,
-  // styles, accelerators, key bindings and selections come with their own
+  // Styles, accelerators, key bindings and selections come with their own
   // facilities; until then their slots stay empty.
   widget_class->activate_signal = 0;
   widget_class->set_scroll_adjustments_signal = 0;
+  widget_class->show = widget_real_show;
+  widget_class->show_all = rux_widget_show;
+  widget_class->hide = widget_real_hide;
+  widget_class->hide_all = rux_widget_hide;
+  widget_class->map = widget_real_map;
+  widget_class->unmap = widget_real_unmap;
+  widget_class->realize = widget_real_realize;
+  widget_class->unrealize = widget_real_unrealize;
+  widget_class->draw = widget_real_draw;
+  widget_class->size_request = widget_real_size_request;
+  widget_class->size_allocate = widget_real_size_allocate;
   widget_class->debug_msg = widget_real_debug_msg;
 }
 
@@ -788,13 +1207,14 @@ void rux_widget_unparent(RuxWidget *widget) {
   clear_own_resize_widgets(widget);
   leave_ancestors_resize_lists(parent, widget);
   if (RUX_WIDGET_DRAWABLE(parent) && !RUX_WIDGET_IS_OFFSCREEN(widget))
-    queue_clear_area(parent, widget->allocation);
+    rux_widget_queue_clear_area(parent, widget->allocation.x, widget->allocation.y,
+                                widget->allocation.width, widget->allocation.height);
 
   // A later parent must allocate the widget anew.
   widget->allocation.width = 1;
   widget->allocation.height = 1;
 
-  if (RUX_WIDGET_REALIZED(widget) && !RUX_WIDGET_IN_REPARENT(widget)) unrealize(widget);
+  if (RUX_WIDGET_REALIZED(widget) && !RUX_WIDGET_IN_REPARENT(widget)) rux_widget_unrealize(widget);
   widget->parent = nullptr;
   forget_parent_window(widget);
   rux_signal_emit(as_object(widget), widget_signals[PARENT_SET], parent);
@@ -822,4 +1242,267 @@ void rux_widget_reparent(RuxWidget *widget, RuxWidget *new_parent) {
     RUX_PRIVATE_UNSET_FLAG(widget, PRIVATE_RUX_IN_REPARENT);
     move_windows(widget, parent_window_of(widget));
   }
+}
+
+// ---------------------------------------------------------------------------
+// Showing, mapping and realizing
+
+#define RUX_RETURN_IF_NOT_WIDGET(widget) \
+  ilvo_return_if_fail(widget != NULL);   \
+  ilvo_return_if_fail(RUX_IS_WIDGET (widget))
+
+void rux_widget_show(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  if (RUX_WIDGET_VISIBLE(widget)) return;
+  rux_widget_queue_resize(widget);
+  rux_signal_emit(as_object(widget), widget_signals[SHOW]);
+}
+
+namespace {
+
+void show_now_stop(RuxObject *, ilvopointer data) { *static_cast<bool *>(data) = true; }
+
+ilvoint show_now_mapped(RuxObject *, NoxEvent *, ilvopointer data) {
+  *static_cast<bool *>(data) = true;
+  return FALSE;
+}
+
+}  // namespace
+
+// The wait also ends when the widget is hidden or destroyed before its
+// window was mapped, and every handler goes on each way out.
+void rux_widget_show_now(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  if (RUX_WIDGET_MAPPED(widget) || !RUX_WIDGET_TOPLEVEL(widget)) {
+    rux_widget_show(widget);
+    return;
+  }
+  bool done = false;
+  RuxObject *object = as_object(widget);
+  rux_widget_ref(widget);
+  const ilvouint handlers[] = {
+      rux_signal_connect(object, "map_event", RUX_SIGNAL_FUNC(show_now_mapped), &done),
+      rux_signal_connect(object, "hide", RUX_SIGNAL_FUNC(show_now_stop), &done),
+      rux_signal_connect(object, "destroy", RUX_SIGNAL_FUNC(show_now_stop), &done)};
+  rux_widget_show(widget);
+  while (!done && !RUX_OBJECT_DESTROYED(widget) && RUX_WIDGET_VISIBLE(widget))
+    rux_main_iteration();
+  for (ilvouint handler : handlers)
+    if (rux_signal_handler_pending_by_id(object, handler, TRUE))
+      rux_signal_disconnect(object, handler);
+  rux_widget_unref(widget);
+}
+
+void rux_widget_hide(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  if (!RUX_WIDGET_VISIBLE(widget)) return;
+  rux_signal_emit(as_object(widget), widget_signals[HIDE]);
+  rux_widget_queue_resize(widget);
+}
+
+ilvoint rux_widget_hide_on_delete(RuxWidget *widget) {
+  ilvo_return_val_if_fail(widget != NULL, FALSE);
+  ilvo_return_val_if_fail(RUX_IS_WIDGET (widget), FALSE);
+  rux_widget_hide(widget);
+  return TRUE;
+}
+
+void rux_widget_show_all(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  auto *klass = RUX_WIDGET_CLASS(RUX_OBJECT(widget)->klass);
+  if (klass->show_all) klass->show_all(widget);
+}
+
+void rux_widget_hide_all(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  auto *klass = RUX_WIDGET_CLASS(RUX_OBJECT(widget)->klass);
+  if (klass->hide_all) klass->hide_all(widget);
+}
+
+void rux_widget_map(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  if (RUX_WIDGET_MAPPED(widget)) return;
+  if (!RUX_WIDGET_REALIZED(widget)) rux_widget_realize(widget);
+  rux_signal_emit(as_object(widget), widget_signals[MAP]);
+  if (RUX_WIDGET_NO_WINDOW(widget)) rux_widget_queue_draw(widget);
+}
+
+void rux_widget_unmap(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  if (!RUX_WIDGET_MAPPED(widget)) return;
+  RuxWidget *parent = widget->parent;
+  if (RUX_WIDGET_NO_WINDOW(widget) && parent && RUX_WIDGET_DRAWABLE(parent) &&
+      !RUX_WIDGET_IS_OFFSCREEN(widget))
+    rux_widget_queue_clear_area(parent, widget->allocation.x, widget->allocation.y,
+                                widget->allocation.width, widget->allocation.height);
+  rux_signal_emit(as_object(widget), widget_signals[UNMAP]);
+}
+
+void rux_widget_realize(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  if (RUX_WIDGET_REALIZED(widget)) return;
+  if (widget->parent && !RUX_WIDGET_REALIZED(widget->parent)) rux_widget_realize(widget->parent);
+  ensure_style(widget);
+  rux_signal_emit(as_object(widget), widget_signals[REALIZE]);
+  apply_shape(widget);
+  apply_extension_events(widget);
+}
+
+void rux_widget_unrealize(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  if (RUX_CONTAINER_REDRAW_PENDING(widget)) redraw_queue_remove(widget);
+  if (RUX_WIDGET_HAS_SHAPE_MASK(widget)) forget_shape(widget);
+  if (!RUX_WIDGET_REALIZED(widget)) return;
+  rux_signal_emit(as_object(widget), widget_signals[UNREALIZE]);
+  RUX_WIDGET_UNSET_FLAGS(widget, RUX_REALIZED | RUX_MAPPED);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void rux_widget_queue_draw_area(RuxWidget *widget, ilvoint x, ilvoint y, ilvoint width,
+                                ilvoint height) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  if (may_queue_draw(widget)) queue_draw_data(widget, x, y, width, height, nullptr);
+}
+
+void rux_widget_queue_draw(RuxWidget *widget) { rux_widget_queue_draw_area(widget, 0, 0, -1, -1); }
+
+// The area is in the widget's coordinates; the record carries the window
+// it is to be brought up from.
+void rux_widget_queue_clear_area(RuxWidget *widget, ilvoint x, ilvoint y, ilvoint width,
+                                 ilvoint height) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  if (!may_queue_draw(widget)) return;
+  if (RUX_WIDGET_NO_WINDOW(widget)) {
+    RuxWidget *owner = widget;
+    while (owner && RUX_WIDGET_NO_WINDOW(owner)) owner = owner->parent;
+    if (owner) queue_draw_data(owner, x, y, width, height, widget->window);
+    return;
+  }
+  if (widget->parent) {
+    ilvoint wx, wy, ww, wh;
+    nox_window_get_position(widget->window, &wx, &wy);
+    nox_window_get_size(widget->window, &ww, &wh);
+    x += widget->allocation.x - wx;
+    y += widget->allocation.y - wy;
+    if (x < 0) {
+      width += x;
+      x = 0;
+    }
+    if (y < 0) {
+      height += y;
+      y = 0;
+    }
+    if (x + width > ww) width = ww - x;
+    if (y + height > wh) height = wh - y;
+    if (width <= 0 || height <= 0) return;
+  }
+  queue_draw_data(widget, x, y, width, height, widget->window);
+}
+
+void rux_widget_queue_clear(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  const RuxAllocation &area = widget->allocation;
+  if (area.width == 0 && area.height == 0) return;
+  bool windowless = RUX_WIDGET_NO_WINDOW(widget);
+  rux_widget_queue_clear_area(widget, windowless ? area.x : 0, windowless ? area.y : 0,
+                              area.width, area.height);
+}
+
+void rux_widget_draw(RuxWidget *widget, NoxRectangle *area) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  if (!RUX_WIDGET_DRAWABLE(widget)) return;
+  NoxRectangle whole;
+  if (!area) {
+    bool windowless = RUX_WIDGET_NO_WINDOW(widget);
+    whole = {ilvoint16(windowless ? widget->allocation.x : 0),
+             ilvoint16(windowless ? widget->allocation.y : 0), widget->allocation.width,
+             widget->allocation.height};
+    area = &whole;
+  }
+  rux_signal_emit(as_object(widget), widget_signals[DRAW], area);
+}
+
+void rux_widget_draw_focus(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  rux_signal_emit(as_object(widget), widget_signals[DRAW_FOCUS]);
+}
+
+void rux_widget_draw_default(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  rux_signal_emit(as_object(widget), widget_signals[DRAW_DEFAULT]);
+}
+
+// ---------------------------------------------------------------------------
+// Size negotiation
+
+void rux_widget_size_request(RuxWidget *widget, RuxRequisition *requisition) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  rux_widget_ref(widget);
+  ensure_style(widget);
+  rux_signal_emit(as_object(widget), widget_signals[SIZE_REQUEST], &widget->requisition);
+  if (requisition) rux_widget_get_child_requisition(widget, requisition);
+  rux_widget_unref(widget);
+}
+
+void rux_widget_get_child_requisition(RuxWidget *widget, RuxRequisition *requisition) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  ilvo_return_if_fail(requisition != NULL);
+  *requisition = widget->requisition;
+  if (RuxWidgetAuxInfo *aux_info = aux_info_of(widget)) {
+    if (aux_info->width > 0) requisition->width = aux_info->width;
+    if (aux_info->height > 0) requisition->height = aux_info->height;
+  }
+}
+
+void rux_widget_size_allocate(RuxWidget *widget, RuxAllocation *allocation) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  ilvo_return_if_fail(allocation != NULL);
+  RuxAllocation real = *allocation;
+  if (RuxWidgetAuxInfo *aux_info = aux_info_of(widget)) {
+    if (aux_info->x != -1) real.x = aux_info->x;
+    if (aux_info->y != -1) real.y = aux_info->y;
+  }
+  const RuxAllocation &old = widget->allocation;
+  bool resized = old.width != real.width || old.height != real.height;
+  bool needs_draw = resized;
+  if (RUX_WIDGET_NO_WINDOW(widget)) {
+    needs_draw = resized || old.x != real.x || old.y != real.y;
+    RuxWidget *parent = widget->parent;
+    if (needs_draw && parent && RUX_WIDGET_DRAWABLE(parent) && !RUX_WIDGET_IS_OFFSCREEN(widget))
+      rux_widget_queue_clear_area(parent, old.x, old.y, old.width, old.height);
+  }
+  rux_signal_emit(as_object(widget), widget_signals[SIZE_ALLOCATE], &real);
+  if (needs_draw) rux_widget_queue_draw(widget);
+}
+
+void rux_widget_set_uposition(RuxWidget *widget, ilvoint x, ilvoint y) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  force_geometry(widget, x, y, -2, -2);
+  const RuxWidgetAuxInfo &aux_info = *aux_info_of(widget);
+  if (RUX_WIDGET_REALIZED(widget) && is_window(widget) && aux_info.x != -1 && aux_info.y != -1) {
+    nox_window_set_hints(widget->window, aux_info.x, aux_info.y, 0, 0, 0, 0, NOX_HINT_POS);
+    nox_window_move(widget->window, aux_info.x, aux_info.y);
+  }
+  if (RUX_WIDGET_VISIBLE(widget) && widget->parent) {
+    RuxAllocation current = widget->allocation;
+    rux_widget_size_allocate(widget, &current);
+  }
+}
+
+void rux_widget_set_usize(RuxWidget *widget, ilvoint width, ilvoint height) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  force_geometry(widget, -2, -2, width, height);
+  if (RUX_WIDGET_VISIBLE(widget)) rux_widget_queue_resize(widget);
+}
+
+void rux_widget_queue_resize(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  clear_own_resize_widgets(widget);
+  if (RUX_WIDGET_DRAWABLE(widget)) rux_widget_queue_clear(widget);
+  if (widget->parent)
+    container_queue_resize(widget->parent);
+  else if (RUX_WIDGET_TOPLEVEL(widget))
+    container_queue_resize(widget);
 }

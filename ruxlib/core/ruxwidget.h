@@ -315,6 +315,55 @@ void rux_widget_unparent(RuxWidget *widget);
  * it and the new parent are realized. */
 void rux_widget_reparent(RuxWidget *widget, RuxWidget *new_parent);
 
+/* Showing, mapping and realizing.  Visible, realized and mapped are three
+ * separate conditions: show and hide change the first, realize creates
+ * the window resources, map shows them.  Mapping realizes first;
+ * unrealizing a container unrealizes its children, so all of a subtree's
+ * windows are gone when rux_widget_unrealize returns. */
+void rux_widget_show(RuxWidget *widget);
+/* For an unmapped top-level widget: shows it and runs the main loop until
+ * its "map_event" arrived, or it was hidden or destroyed meanwhile. */
+void rux_widget_show_now(RuxWidget *widget);
+void rux_widget_hide(RuxWidget *widget);
+/* Hides the widget and answers TRUE: a "delete_event" handler that keeps
+ * the window. */
+ilvoint rux_widget_hide_on_delete(RuxWidget *widget);
+void rux_widget_show_all(RuxWidget *widget);
+void rux_widget_hide_all(RuxWidget *widget);
+void rux_widget_map(RuxWidget *widget);
+void rux_widget_unmap(RuxWidget *widget);
+void rux_widget_realize(RuxWidget *widget);
+void rux_widget_unrealize(RuxWidget *widget);
+
+/* Drawing.  Queued areas are drawn by one idle at RUX_PRIORITY_REDRAW,
+ * after the resize idle; overlapping areas of a widget and of its queued
+ * ancestors are merged first, so that each costs one "draw".  Areas are in
+ * the coordinates of the window the widget draws into; a width or height
+ * of -1 stands for the whole widget. */
+void rux_widget_queue_draw_area(RuxWidget *widget, ilvoint x, ilvoint y, ilvoint width,
+                                ilvoint height);
+void rux_widget_queue_draw(RuxWidget *widget);
+/* Clears the area to the background and redraws it. */
+void rux_widget_queue_clear_area(RuxWidget *widget, ilvoint x, ilvoint y, ilvoint width,
+                                 ilvoint height);
+void rux_widget_queue_clear(RuxWidget *widget);
+/* A NULL area stands for the whole widget. */
+void rux_widget_draw(RuxWidget *widget, NoxRectangle *area);
+void rux_widget_draw_focus(RuxWidget *widget);
+void rux_widget_draw_default(RuxWidget *widget);
+
+/* Size negotiation.  A widget reports the size it wants into its
+ * requisition; its parent then gives it an allocation.  A forced size
+ * (above 0) replaces the requisition, a forced position (other than -1)
+ * the place the parent chose; -2 keeps the value stored before. */
+void rux_widget_size_request(RuxWidget *widget, RuxRequisition *requisition);
+void rux_widget_get_child_requisition(RuxWidget *widget, RuxRequisition *requisition);
+void rux_widget_size_allocate(RuxWidget *widget, RuxAllocation *allocation);
+void rux_widget_set_uposition(RuxWidget *widget, ilvoint x, ilvoint y);
+void rux_widget_set_usize(RuxWidget *widget, ilvoint width, ilvoint height);
+/* Hands a new layout to the nearest resize container. */
+void rux_widget_queue_resize(RuxWidget *widget);
+
 ILVO_END_DECLS
 
 #endif /* RUX_WIDGET_H */

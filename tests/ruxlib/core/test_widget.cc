@@ -258,7 +258,7 @@ TEST(WidgetArguments, RegisteredInOrderWithTheirIdsAndTypes) {
     ruxtest::start_toolkit();
     const std::vector<std::pair<const char *, RuxType>> expected = {
         {"RuxWidget::name", RUX_TYPE_STRING},
-        {"RuxWidget::parent", RUX_TYPE_WIDGET},
+        {"RuxWidget::parent", RUX_TYPE_CONTAINER},
         {"RuxWidget::x", RUX_TYPE_INT},
         {"RuxWidget::y", RUX_TYPE_INT},
         {"RuxWidget::width", RUX_TYPE_INT},

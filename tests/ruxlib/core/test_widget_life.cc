@@ -3,9 +3,8 @@
 // moving between parents with and without the windows, the "parent"
 // argument, and the order of shutdown, "destroy" and finalize.
 //
-// TestBox stands in for a container: it has the container's "add" and
-// "remove" signals, whose handlers adopt and release the child with
-// rux_widget_set_parent and rux_widget_unparent.  TestRecorder notes its
+// TestBox is a container of one child, whose "add" and "remove" handlers
+// adopt and release it with rux_widget_set_parent and rux_widget_unparent.  TestRecorder notes its
 // unrealize, shutdown, destroy and finalize steps in a trace.
 #include <gtest/gtest.h>
 
@@ -29,26 +28,24 @@ void discard(RuxWidget *widget) {
 }
 
 struct TestBox {
-  RuxWidget widget;
+  RuxContainer container;
   RuxWidget *child;
 };
 
-struct TestBoxClass {
-  RuxWidgetClass parent_class;
-  void (*add)(TestBox *box, RuxWidget *child);
-  void (*remove)(TestBox *box, RuxWidget *child);
-};
-
-void box_add(TestBox *box, RuxWidget *child) {
+void box_add(RuxContainer *container, RuxWidget *child) {
   trace.push_back("add");
-  rux_widget_set_parent(child, &box->widget);
-  box->child = child;
+  rux_widget_set_parent(child, RUX_WIDGET(container));
+  reinterpret_cast<TestBox *>(container)->child = child;
 }
 
-void box_remove(TestBox *box, RuxWidget *child) {
+void box_remove(RuxContainer *container, RuxWidget *child) {
   trace.push_back("remove");
-  box->child = nullptr;
+  reinterpret_cast<TestBox *>(container)->child = nullptr;
   rux_widget_unparent(child);
+}
+
+void box_forall(RuxContainer *container, ilvoboolean, RuxCallback callback, ilvopointer data) {
+  if (RuxWidget *child = reinterpret_cast<TestBox *>(container)->child) callback(child, data);
 }
 
 // Like a widget with a window of its own: the window goes with unrealize.
@@ -58,18 +55,10 @@ void drop_window(RuxWidget *widget) {
 }
 
 void box_class_init(ilvopointer klass) {
-  auto *object_class = static_cast<RuxObjectClass *>(klass);
-  auto *box_class = static_cast<TestBoxClass *>(klass);
-  ilvouint signals[2];
-  signals[0] = rux_signal_new("add", RUX_RUN_FIRST, object_class->type,
-                              RUX_SIGNAL_OFFSET(TestBoxClass, add), rux_marshal_none__pointer,
-                              RUX_TYPE_NONE, 1, RUX_TYPE_WIDGET);
-  signals[1] = rux_signal_new("remove", RUX_RUN_FIRST, object_class->type,
-                              RUX_SIGNAL_OFFSET(TestBoxClass, remove), rux_marshal_none__pointer,
-                              RUX_TYPE_NONE, 1, RUX_TYPE_WIDGET);
-  rux_object_class_add_signals(object_class, signals, 2);
+  auto *box_class = static_cast<RuxContainerClass *>(klass);
   box_class->add = box_add;
   box_class->remove = box_remove;
+  box_class->forall = box_forall;
   box_class->parent_class.unrealize = drop_window;
 }
 
@@ -79,9 +68,9 @@ RuxType test_box_get_type() {
     RuxTypeInfo info = {};
     info.type_name = "TestBox";
     info.object_size = sizeof(TestBox);
-    info.class_size = sizeof(TestBoxClass);
+    info.class_size = sizeof(RuxContainerClass);
     info.class_init_func = box_class_init;
-    type = rux_type_unique(RUX_TYPE_WIDGET, &info);
+    type = rux_type_unique(RUX_TYPE_CONTAINER, &info);
   }
   return type;
 }
@@ -89,7 +78,7 @@ RuxType test_box_get_type() {
 TestBox *new_box() {
   return reinterpret_cast<TestBox *>(rux_widget_new(test_box_get_type(), NULL));
 }
-RuxWidget *W(TestBox *box) { return &box->widget; }
+RuxWidget *W(TestBox *box) { return RUX_WIDGET(box); }
 
 // The recorder chains each step to the widget's own handler.
 RuxObjectClass *widget_class = nullptr;
