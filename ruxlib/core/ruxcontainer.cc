@@ -3,6 +3,8 @@
 // border width, focus child and adjustments, composite names, the list of
 // top-level containers and the resize queue.
 #include "ruxlib/core/ruxcontainer.h"
+#include "ruxlib/core/ruxcontainerprivate.h"
+#include "ruxlib/core/ruxmainprivate.h"
 
 #include <cstdarg>
 
@@ -309,7 +311,7 @@ void list_for_resize(RuxContainer *resize_container, RuxWidget *widget) {
 }
 
 ilvoboolean resize_idle(ilvopointer) {
-  nox_threads_enter();
+  RuxGlobalLock lock;
   while (pending_resizes) {
     IlvoSList *node = pending_resizes;
     pending_resizes = node->next;
@@ -318,7 +320,6 @@ ilvoboolean resize_idle(ilvopointer) {
     RUX_PRIVATE_UNSET_FLAG(container, PRIVATE_RUX_RESIZE_PENDING);
     rux_container_check_resize(container);
   }
-  nox_threads_leave();
   return FALSE;
 }
 
@@ -792,6 +793,29 @@ void rux_container_clear_resize_widgets(RuxContainer *container) {
   }
   ilvo_slist_free(container->resize_widgets);
   container->resize_widgets = nullptr;
+}
+
+void rux_container_forget_resize_widgets_within(RuxContainer *container, RuxWidget *widget) {
+  if (!container->resize_widgets) return;
+  auto within = [widget](RuxWidget *entry) {
+    for (RuxWidget *w = entry; w; w = w->parent)
+      if (w == widget) return true;
+    return false;
+  };
+  IlvoSList **link = &container->resize_widgets;
+  while (*link) {
+    auto *entry = static_cast<RuxWidget *>((*link)->data);
+    if (within(entry)) {
+      RUX_PRIVATE_UNSET_FLAG(entry, PRIVATE_RUX_RESIZE_NEEDED);
+      IlvoSList *gone = *link;
+      *link = gone->next;
+      ilvo_slist_free_1(gone);
+    } else {
+      link = &(*link)->next;
+    }
+  }
+  if (!container->resize_widgets)
+    rux_signal_disconnect_by_func(as_object(container), clearing_handler(), nullptr);
 }
 
 void rux_container_check_resize(RuxContainer *container) {

@@ -14,6 +14,7 @@
 // the event source while it hands an event to rux_main_do_event - and
 // iterations started there release the lock for their duration.
 #include "ruxlib/core/ruxmain.h"
+#include "ruxlib/core/ruxmainprivate.h"
 
 #include <ilvo/ilvolist.h>
 #include <ilvo/ilvolog.h>
@@ -90,6 +91,20 @@ class LockReleased {
  private:
   bool released_;
 };
+
+}  // namespace
+
+RuxGlobalLock::RuxGlobalLock() {
+  ilvo_mutex_lock(nox_threads_mutex);
+  previous_ = lock_holder.exchange(std::this_thread::get_id());
+}
+
+RuxGlobalLock::~RuxGlobalLock() {
+  lock_holder.store(previous_);
+  ilvo_mutex_unlock(nox_threads_mutex);
+}
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Options and modules

@@ -16,6 +16,8 @@
 #include <noxlib/noxstate.h>
 
 #include "ruxlib/core/ruxcontainer.h"
+#include "ruxlib/core/ruxcontainerprivate.h"
+#include "ruxlib/core/ruxmainprivate.h"
 #include "ruxlib/core/ruxmain.h"
 
 #include "ruxlib/object/ruxmarshallers.h"
@@ -173,7 +175,11 @@ void clear_own_resize_widgets(RuxWidget *widget) {
 // Takes the widget and its descendants off the resize lists of the parent
 // and each of its ancestors, disconnecting the clearing handler of a list
 // that empties.
-void leave_ancestors_resize_lists(RuxWidget *, RuxWidget *) {}
+void leave_ancestors_resize_lists(RuxWidget *parent, RuxWidget *widget) {
+  for (RuxWidget *ancestor = parent; ancestor; ancestor = ancestor->parent)
+    if (RUX_IS_CONTAINER(ancestor))
+      rux_container_forget_resize_widgets_within(as_container(ancestor), widget);
+}
 
 void container_queue_resize(RuxWidget *container) {
   rux_container_queue_resize(as_container(container));
@@ -964,7 +970,7 @@ void draw_areas(RuxWidget *widget) {
 // Holds a reference on each widget it took off the queue until it has
 // drawn it, since a draw may destroy other queued widgets.
 ilvoint redraw_idle(ilvopointer) {
-  ilvo_mutex_lock(nox_threads_mutex);
+  RuxGlobalLock lock;
   IlvoSList *queue = redraw_queue;
   redraw_queue = nullptr;
   for (IlvoSList *node = queue; node; node = node->next) {
@@ -978,7 +984,6 @@ ilvoint redraw_idle(ilvopointer) {
   for (IlvoSList *node = queue; node; node = node->next)
     rux_widget_unref(static_cast<RuxWidget *>(node->data));
   ilvo_slist_free(queue);
-  ilvo_mutex_unlock(nox_threads_mutex);
   return FALSE;
 }
 

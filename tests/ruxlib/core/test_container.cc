@@ -5,6 +5,7 @@
 // top-level list, resize modes and the order in which queued resizes are
 // checked and handled.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -753,6 +754,61 @@ TEST(ContainerResize, OnlyOutgrownSubtreesAreReallocated) {
       rux_container_queue_resize(as_container(tree.side));
       EXPECT_EQ(journal, (std::vector<std::string>{"top:check_resize", "top:allocate"}));
     }
+  });
+}
+
+TEST(ContainerResize, UnparentingTakesAWidgetTreeOffItsAncestorsLists) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    ResizeTree tree;
+    RuxContainer *top = as_container(tree.top);
+    rux_container_set_resize_mode(top, RUX_RESIZE_QUEUE);
+    run_idles();
+    rux_container_queue_resize(as_container(tree.leaf));
+    rux_container_queue_resize(as_container(tree.side));
+    ASSERT_EQ(ilvo_slist_length(top->resize_widgets), 2u);
+    ASSERT_TRUE(RUX_WIDGET_RESIZE_NEEDED(tree.leaf));
+
+    // The leaf leaves with its parent: only the side stays listed.
+    RuxWidget *middle = tree.middle;
+    rux_widget_ref(middle);
+    rux_container_remove(as_container(tree.outer), middle);
+    EXPECT_EQ(ilvo_slist_length(top->resize_widgets), 1u);
+    EXPECT_EQ(top->resize_widgets->data, tree.side);
+    EXPECT_FALSE(RUX_WIDGET_RESIZE_NEEDED(tree.leaf));
+
+    // Emptying the list lets go of its clearing handler.
+    rux_container_remove(top, tree.side);
+    EXPECT_EQ(top->resize_widgets, nullptr);
+    EXPECT_FALSE(rux_signal_handler_pending(RUX_OBJECT(top),
+                                            rux_signal_lookup("size_allocate", RUX_TYPE_WIDGET),
+                                            FALSE));
+    discard(middle);
+    rux_widget_unref(middle);
+  });
+}
+
+// The resize idle holds the global lock as the toolkit's own; a nested
+// iteration from a check_resize handler releases it instead of waiting on it.
+TEST(ContainerResize, NestedIterationsInTheResizeIdleDoNotDeadlock) {
+  ruxtest::in_child([] {
+    alarm(30);  // a deadlock ends the child
+    ilvo_thread_init(nullptr);
+    ruxtest::start_toolkit();
+    ASSERT_NE(nox_threads_mutex, nullptr);
+    ResizeTree tree;
+    rux_container_set_resize_mode(as_container(tree.top), RUX_RESIZE_QUEUE);
+    run_idles();
+    static int nested = 0;
+    rux_signal_connect(RUX_OBJECT(tree.top), "check_resize",
+                       reinterpret_cast<RuxSignalFunc>(+[](RuxContainer *, ilvopointer) {
+                         rux_main_iteration_do(FALSE);
+                         nested++;
+                       }),
+                       nullptr);
+    rux_container_queue_resize(as_container(tree.leaf));
+    run_idles();
+    EXPECT_EQ(nested, 1);
   });
 }
 
