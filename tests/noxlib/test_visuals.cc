@@ -2,6 +2,8 @@
 // reports for the same server.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -49,7 +51,9 @@ XdpyInfo xdpyinfo(const std::string &display) {
     if (sscanf(line, " class: %63s", word) == 1) v.klass = word;
     if (sscanf(line, " depth: %d", &n) == 1) v.depth = n;
     if (sscanf(line, " available colormap entries: %d", &n) == 1) v.colormap_size = n;
-    if (sscanf(line, " significant bits in color specification: %d", &n) == 1)
+    // xdpyinfo's "significant bits in color ...: N" line.
+    if (strstr(line, "significant bits in color") &&
+        sscanf(strchr(line, ':') ? strchr(line, ':') + 1 : "", "%d", &n) == 1)
       v.bits_per_rgb = n;
     if (sscanf(line, " red, green, blue masks: %lx, %lx, %lx", &a, &b, &c) == 3) {
       v.red = a;

@@ -1,5 +1,5 @@
 // The XPM reader, from arrays and from files: pixels and masks read back
-// from the server, the colour specifications of the c key, short rows,
+// from the server, the colour notations of the c key, short rows,
 // and tables of malformed, truncated and oversized input that must give
 // NULL with a warning and leave nothing behind.  On a pseudo-colour
 // server the colour cells a picture holds go back with its pixmap.
@@ -135,7 +135,7 @@ struct SpecCase {
   ilvouint32 expected;   // kGreen (the transparent colour) when transparent
 };
 
-TEST(Xpm, ColourSpecifications) {
+TEST(Xpm, ColourNotations) {
   const std::string long_word(200, 'x');
   const SpecCase cases[] = {
       {"a c #00ff00 s green", kGreen},
