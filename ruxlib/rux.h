@@ -14,9 +14,14 @@
 
 #include <ruxlib/core/ruxenums.h>
 #include <ruxlib/core/ruxmain.h>
+#include <ruxlib/core/ruxaccelgroup.h>
 #include <ruxlib/core/ruxgccache.h>
 #include <ruxlib/core/ruxstyle.h>
 #include <ruxlib/core/ruxwidget.h>
 #include <ruxlib/core/ruxcontainer.h>
+#include <ruxlib/core/ruxbin.h>
+#include <ruxlib/core/ruxmisc.h>
+#include <ruxlib/core/ruxitem.h>
+#include <ruxlib/core/ruxinvisible.h>
 
 #endif /* RUX_H */
