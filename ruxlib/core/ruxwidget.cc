@@ -12,8 +12,6 @@
 #include <ilvo/ilvomemchunk.h>
 #include <ilvo/ilvoquark.h>
 #include <ilvo/ilvostrfuncs.h>
-#include <ilvo/ilvothread.h>
-#include <noxlib/noxstate.h>
 
 #include "ruxlib/core/ruxcontainer.h"
 #include "ruxlib/core/ruxcontainerprivate.h"
