@@ -20,8 +20,24 @@
 #include <ruxlib/core/ruxwidget.h>
 #include <ruxlib/core/ruxcontainer.h>
 #include <ruxlib/core/ruxbin.h>
+#include <ruxlib/core/ruxwindow.h>
 #include <ruxlib/core/ruxmisc.h>
 #include <ruxlib/core/ruxitem.h>
 #include <ruxlib/core/ruxinvisible.h>
+
+#include <ruxlib/widgets/basic/ruxlabel.h>
+#include <ruxlib/widgets/basic/ruxbutton.h>
+#include <ruxlib/widgets/basic/ruxtogglebutton.h>
+#include <ruxlib/widgets/basic/ruxcheckbutton.h>
+#include <ruxlib/widgets/basic/ruxradiobutton.h>
+#include <ruxlib/widgets/basic/ruxbox.h>
+#include <ruxlib/widgets/basic/ruxhbox.h>
+#include <ruxlib/widgets/basic/ruxvbox.h>
+#include <ruxlib/core/ruxbindings.h>
+#include <ruxlib/core/ruxrc.h>
+#include <ruxlib/core/ruxthemes.h>
+
+#include <ruxlib/widgets/scrolling/ruxrange.h>
+#include <ruxlib/widgets/scrolling/ruxscrolledwindow.h>
 
 #endif /* RUX_H */

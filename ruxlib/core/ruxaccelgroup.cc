@@ -1,12 +1,31 @@
-// Accelerator names: validity, the text syntax and the default modifier
-// mask of new accelerator groups.
+// Accelerators: the groups with their entry table, and accelerator names
+// (validity, the text syntax and the default modifier mask of new groups).
+//
+// Every entry of every group lives in one process-wide hash table keyed by
+// (group, key, modifiers), so that a key press is one lookup per group.
+// Entries are created and dropped only by the class handlers of the
+// target's "add-accelerator" and "remove-accelerator" signals; the public
+// calls emit those signals, so that handlers may veto or follow changes.
+// Each side keeps a list of the other in its keyed data ("rux-accel-groups"
+// on an object the groups are attached to, "rux-accel-entries" on a
+// target), which the object's "destroy" clears.
 #include "ruxlib/core/ruxaccelgroup.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <ilvo/ilvohash.h>
+#include <ilvo/ilvolog.h>
+#include <ilvo/ilvomemchunk.h>
+#include <ilvo/ilvoquark.h>
+
+#include "ruxlib/core/ruxwidget.h"
+#include "ruxlib/object/ruxmarshallers.h"
 
 namespace {
 
@@ -131,3 +150,425 @@ void rux_accelerator_set_default_mod_mask(NoxModifierType default_mod_mask) {
 }
 
 ilvouint rux_accelerator_get_default_mod_mask(void) { return default_accel_mod_mask; }
+
+// ---------------------------------------------------------------------------
+// Accelerator groups
+
+namespace {
+
+IlvoMemChunk *accel_group_chunk = nullptr;
+IlvoMemChunk *accel_entry_chunk = nullptr;
+IlvoHashTable *accel_entry_table = nullptr;
+IlvoQuark accel_groups_key = 0;
+IlvoQuark accel_entries_key = 0;
+RuxAccelGroup *default_accel_group = nullptr;
+
+ilvouint accel_entry_hash(ilvoconstpointer key) {
+  auto *entry = static_cast<const RuxAccelEntry *>(key);
+  auto group = static_cast<ilvouint>(reinterpret_cast<std::uintptr_t>(entry->accel_group));
+  return group ^ (entry->accelerator_key << 16) ^ (entry->accelerator_key >> 16) ^
+         ilvouint(entry->accelerator_mods);
+}
+
+ilvoboolean accel_entries_equal(ilvoconstpointer a, ilvoconstpointer b) {
+  auto *x = static_cast<const RuxAccelEntry *>(a);
+  auto *y = static_cast<const RuxAccelEntry *>(b);
+  return x->accel_group == y->accel_group && x->accelerator_key == y->accelerator_key &&
+         x->accelerator_mods == y->accelerator_mods;
+}
+
+// The group's form of a combination: the key in lower case, the modifiers
+// that do not count for the group dropped.
+ilvouint lowered(ilvouint key) { return nox_keyval_to_lower(key); }
+NoxModifierType masked(RuxAccelGroup *group, NoxModifierType mods) {
+  return NoxModifierType(mods & group->modifier_mask);
+}
+
+RuxAccelEntry *find_entry(RuxAccelGroup *group, ilvouint key, NoxModifierType mods) {
+  RuxAccelEntry probe = {};
+  probe.accel_group = group;
+  probe.accelerator_key = lowered(key);
+  probe.accelerator_mods = masked(group, mods);
+  return static_cast<RuxAccelEntry *>(ilvo_hash_table_lookup(accel_entry_table, &probe));
+}
+
+IlvoSList *object_list(RuxObject *object, IlvoQuark key) {
+  return static_cast<IlvoSList *>(rux_object_get_data_by_id(object, key));
+}
+
+// Cleaning up after an object.  The lists an object holds go when it is
+// destroyed; an object that gains groups or entries after its "destroy"
+// (or without ever being destroyed) is cleaned up when it is finalized, so
+// that no group or table keeps a pointer to freed memory.
+
+void detach_all(RuxObject *object) {
+  IlvoSList *groups = object_list(object, accel_groups_key);
+  rux_object_remove_no_notify_by_id(object, accel_groups_key);
+  for (IlvoSList *node = groups; node; node = node->next) {
+    auto *group = static_cast<RuxAccelGroup *>(node->data);
+    group->attach_objects = ilvo_slist_remove(group->attach_objects, object);
+    rux_accel_group_unref(group);
+  }
+  ilvo_slist_free(groups);
+}
+
+void free_entry(RuxAccelEntry *entry) {
+  ilvo_hash_table_remove(accel_entry_table, entry);
+  RuxAccelGroup *group = entry->accel_group;
+  ilvo_mem_chunk_free(accel_entry_chunk, entry);
+  rux_accel_group_unref(group);
+}
+
+void drop_all_entries(RuxObject *object) {
+  IlvoSList *entries = object_list(object, accel_entries_key);
+  rux_object_remove_no_notify_by_id(object, accel_entries_key);
+  for (IlvoSList *node = entries; node; node = node->next)
+    free_entry(static_cast<RuxAccelEntry *>(node->data));
+  ilvo_slist_free(entries);
+}
+
+void groups_object_finalized(ilvopointer object) { detach_all(static_cast<RuxObject *>(object)); }
+void entries_object_finalized(ilvopointer object) {
+  drop_all_entries(static_cast<RuxObject *>(object));
+}
+
+void groups_object_destroyed(RuxObject *object, ilvopointer) {
+  rux_signal_disconnect_by_func(object, RUX_SIGNAL_FUNC(groups_object_destroyed), nullptr);
+  rux_object_weakunref(object, groups_object_finalized, object);
+  detach_all(object);
+}
+
+void entries_object_destroyed(RuxObject *object, ilvopointer) {
+  rux_signal_disconnect_by_func(object, RUX_SIGNAL_FUNC(entries_object_destroyed), nullptr);
+  rux_object_weakunref(object, entries_object_finalized, object);
+  drop_all_entries(object);
+}
+
+// A list that turns non-empty starts the watch on its object, one that
+// turns empty ends it.
+struct ListWatch {
+  void (*destroyed)(RuxObject *, ilvopointer);
+  IlvoDestroyNotify finalized;
+};
+
+const ListWatch groups_watch = {groups_object_destroyed, groups_object_finalized};
+const ListWatch entries_watch = {entries_object_destroyed, entries_object_finalized};
+
+void store_list(RuxObject *object, IlvoQuark key, const ListWatch &watch, IlvoSList *before,
+                IlvoSList *after) {
+  rux_object_set_data_by_id(object, key, after);
+  if (!before && after) {
+    rux_signal_connect(object, "destroy", RUX_SIGNAL_FUNC(watch.destroyed), nullptr);
+    rux_object_weakref(object, watch.finalized, object);
+  } else if (before && !after) {
+    rux_signal_disconnect_by_func(object, RUX_SIGNAL_FUNC(watch.destroyed), nullptr);
+    rux_object_weakunref(object, watch.finalized, object);
+  }
+}
+
+void set_groups(RuxObject *object, IlvoSList *before, IlvoSList *after) {
+  store_list(object, accel_groups_key, groups_watch, before, after);
+}
+void set_entries(RuxObject *object, IlvoSList *before, IlvoSList *after) {
+  store_list(object, accel_entries_key, entries_watch, before, after);
+}
+
+void setup_once() {
+  if (accel_entry_table) return;
+  accel_groups_key = ilvo_quark_from_static_string("rux-accel-groups");
+  accel_entries_key = ilvo_quark_from_static_string("rux-accel-entries");
+  accel_entry_table = ilvo_hash_table_new(accel_entry_hash, accel_entries_equal);
+  accel_group_chunk = ilvo_mem_chunk_new("RuxAccelGroup mem chunks (8)", sizeof(RuxAccelGroup),
+                                         sizeof(RuxAccelGroup) * 8, ILVO_ALLOC_AND_FREE);
+  accel_entry_chunk = ilvo_mem_chunk_new("RuxAccelEntry mem chunks (64)", sizeof(RuxAccelEntry),
+                                         sizeof(RuxAccelEntry) * 64, ILVO_ALLOC_AND_FREE);
+}
+
+// A signal of the target emitted with the group's form of a combination.
+void emit_remove(RuxObject *object, RuxAccelGroup *group, ilvouint key, NoxModifierType mods) {
+  rux_signal_emit_by_name(object, "remove-accelerator", group, lowered(key), masked(group, mods));
+}
+
+bool is_insensitive_widget(RuxObject *object) {
+  return rux_type_is_a(RUX_OBJECT_TYPE(object), RUX_TYPE_WIDGET) &&
+         !RUX_WIDGET_IS_SENSITIVE(object);
+}
+
+// Every group attached to an object that `group' is attached to, each once
+// and referenced.
+std::vector<RuxAccelGroup *> sibling_groups(RuxAccelGroup *group) {
+  std::vector<RuxAccelGroup *> siblings;
+  for (IlvoSList *o = group->attach_objects; o; o = o->next) {
+    for (IlvoSList *g = object_list(static_cast<RuxObject *>(o->data), accel_groups_key); g;
+         g = g->next) {
+      auto *sibling = static_cast<RuxAccelGroup *>(g->data);
+      if (std::find(siblings.begin(), siblings.end(), sibling) != siblings.end()) continue;
+      siblings.push_back(rux_accel_group_ref(sibling));
+    }
+  }
+  return siblings;
+}
+
+}  // namespace
+
+RuxAccelGroup *rux_accel_group_new(void) {
+  setup_once();
+  auto *group = static_cast<RuxAccelGroup *>(ilvo_mem_chunk_alloc(accel_group_chunk));
+  group->ref_count = 1;
+  group->lock_count = 0;
+  group->modifier_mask = NoxModifierType(rux_accelerator_get_default_mod_mask());
+  group->attach_objects = nullptr;
+  return group;
+}
+
+RuxAccelGroup *rux_accel_group_get_default(void) {
+  if (!default_accel_group) default_accel_group = rux_accel_group_new();
+  return default_accel_group;
+}
+
+RuxAccelGroup *rux_accel_group_ref(RuxAccelGroup *accel_group) {
+  ilvo_return_val_if_fail(accel_group != NULL, NULL);
+  accel_group->ref_count += 1;
+  return accel_group;
+}
+
+void rux_accel_group_unref(RuxAccelGroup *accel_group) {
+  ilvo_return_if_fail(accel_group != NULL);
+  ilvo_return_if_fail(accel_group->ref_count > 0);
+  accel_group->ref_count -= 1;
+  if (accel_group->ref_count > 0) return;
+  ilvo_return_if_fail(accel_group != default_accel_group);
+  ilvo_return_if_fail(accel_group->attach_objects == NULL);
+  ilvo_mem_chunk_free(accel_group_chunk, accel_group);
+}
+
+void rux_accel_group_attach(RuxAccelGroup *accel_group, RuxObject *object) {
+  ilvo_return_if_fail(accel_group != NULL);
+  ilvo_return_if_fail(object != NULL);
+  ilvo_return_if_fail(RUX_IS_OBJECT (object));
+  ilvo_return_if_fail(ilvo_slist_find (accel_group->attach_objects, object) == NULL);
+  accel_group->attach_objects = ilvo_slist_prepend(accel_group->attach_objects, object);
+  rux_accel_group_ref(accel_group);
+  IlvoSList *groups = object_list(object, accel_groups_key);
+  set_groups(object, groups, ilvo_slist_prepend(groups, accel_group));
+}
+
+void rux_accel_group_detach(RuxAccelGroup *accel_group, RuxObject *object) {
+  ilvo_return_if_fail(accel_group != NULL);
+  ilvo_return_if_fail(object != NULL);
+  ilvo_return_if_fail(RUX_IS_OBJECT (object));
+  ilvo_return_if_fail(ilvo_slist_find (accel_group->attach_objects, object) != NULL);
+  accel_group->attach_objects = ilvo_slist_remove(accel_group->attach_objects, object);
+  IlvoSList *groups = object_list(object, accel_groups_key);
+  set_groups(object, groups, ilvo_slist_remove(groups, accel_group));
+  rux_accel_group_unref(accel_group);
+}
+
+void rux_accel_group_lock(RuxAccelGroup *accel_group) {
+  ilvo_return_if_fail(accel_group != NULL);
+  accel_group->lock_count += 1;
+}
+
+void rux_accel_group_unlock(RuxAccelGroup *accel_group) {
+  ilvo_return_if_fail(accel_group != NULL);
+  if (accel_group->lock_count > 0) accel_group->lock_count -= 1;
+}
+
+void rux_accel_group_lock_entry(RuxAccelGroup *accel_group, ilvouint accel_key,
+                                NoxModifierType accel_mods) {
+  ilvo_return_if_fail(accel_group != NULL);
+  if (RuxAccelEntry *entry = find_entry(accel_group, accel_key, accel_mods))
+    entry->accel_flags = RuxAccelFlags(entry->accel_flags | RUX_ACCEL_LOCKED);
+}
+
+void rux_accel_group_unlock_entry(RuxAccelGroup *accel_group, ilvouint accel_key,
+                                  NoxModifierType accel_mods) {
+  ilvo_return_if_fail(accel_group != NULL);
+  if (RuxAccelEntry *entry = find_entry(accel_group, accel_key, accel_mods))
+    entry->accel_flags = RuxAccelFlags(entry->accel_flags & ~RUX_ACCEL_LOCKED);
+}
+
+RuxAccelEntry *rux_accel_group_get_entry(RuxAccelGroup *accel_group, ilvouint accel_key,
+                                         NoxModifierType accel_mods) {
+  ilvo_return_val_if_fail(accel_group != NULL, NULL);
+  return find_entry(accel_group, accel_key, accel_mods);
+}
+
+ilvoboolean rux_accel_group_activate(RuxAccelGroup *accel_group, ilvouint accel_key,
+                                     NoxModifierType accel_mods) {
+  ilvo_return_val_if_fail(accel_group != NULL, FALSE);
+  RuxAccelEntry *entry = find_entry(accel_group, accel_key, accel_mods);
+  if (!entry || !entry->signal_id || is_insensitive_widget(entry->object)) return FALSE;
+  // The signal takes no parameters, but it may have a result; the slot
+  // gives the emission somewhere to store it.
+  union {
+    ilvolong l;
+    ilvodouble d;
+    ilvopointer p;
+  } result = {};
+  rux_signal_emit(entry->object, entry->signal_id, &result);
+  return TRUE;
+}
+
+ilvoboolean rux_accel_groups_activate(RuxObject *object, ilvouint accel_key,
+                                      NoxModifierType accel_mods) {
+  ilvo_return_val_if_fail(object != NULL, FALSE);
+  ilvo_return_val_if_fail(RUX_IS_OBJECT (object), FALSE);
+  if (!rux_accelerator_valid(accel_key, accel_mods)) return FALSE;
+  setup_once();
+  for (IlvoSList *node = object_list(object, accel_groups_key); node; node = node->next)
+    if (rux_accel_group_activate(static_cast<RuxAccelGroup *>(node->data), accel_key, accel_mods))
+      return TRUE;
+  return rux_accel_group_activate(rux_accel_group_get_default(), accel_key, accel_mods);
+}
+
+void rux_accel_group_add(RuxAccelGroup *accel_group, ilvouint accel_key,
+                         NoxModifierType accel_mods, RuxAccelFlags accel_flags,
+                         RuxObject *object, const ilvochar *accel_signal) {
+  ilvo_return_if_fail(accel_group != NULL);
+  ilvo_return_if_fail(object != NULL);
+  ilvo_return_if_fail(RUX_IS_OBJECT (object));
+  ilvo_return_if_fail(accel_signal != NULL);
+
+  RuxType type = RUX_OBJECT_TYPE(object);
+  ilvouint signal_id = 0;
+  for (const ilvochar *name : {accel_signal, "add-accelerator", "remove-accelerator"}) {
+    ilvouint id = rux_signal_lookup(name, type);
+    if (!id) {
+      ilvo_warning("rux_accel_group_add(): could not find signal \"%s\"in the `%s' class ancestry",
+                   name, rux_type_name(type));
+      return;
+    }
+    if (!signal_id) signal_id = id;
+  }
+  RuxSignalQuery *query = rux_signal_query(signal_id);
+  ilvouint nparams = query ? query->nparams : 0;
+  ilvo_free(query);
+  if (nparams > 0) {
+    ilvo_warning("rux_accel_group_add(): signal \"%s\" in the `%s' class ancestry"
+                 "cannot be used as accelerator signal",
+                 accel_signal, rux_type_name(type));
+    return;
+  }
+
+  RuxAccelEntry *entry = find_entry(accel_group, accel_key, accel_mods);
+  if (accel_group->lock_count > 0 || (entry && (entry->accel_flags & RUX_ACCEL_LOCKED))) return;
+
+  rux_accel_group_ref(accel_group);
+  rux_object_ref(object);
+  ilvouint key = lowered(accel_key);
+  NoxModifierType mods = masked(accel_group, accel_mods);
+  if (entry) emit_remove(entry->object, accel_group, key, mods);
+  if (!find_entry(accel_group, key, mods)) {
+    // A combination is bound at most once among the groups of the objects
+    // that share this group.
+    for (RuxAccelGroup *sibling : sibling_groups(accel_group)) {
+      RuxAccelEntry *other = find_entry(sibling, key, accel_mods);
+      if (sibling->lock_count == 0 && other && !(other->accel_flags & RUX_ACCEL_LOCKED))
+        emit_remove(other->object, sibling, key, accel_mods);
+      rux_accel_group_unref(sibling);
+    }
+    if (!find_entry(accel_group, key, mods))
+      rux_signal_emit_by_name(object, "add-accelerator", signal_id, accel_group, key, mods,
+                              RuxAccelFlags(accel_flags & RUX_ACCEL_MASK));
+  }
+  rux_object_unref(object);
+  rux_accel_group_unref(accel_group);
+}
+
+void rux_accel_group_remove(RuxAccelGroup *accel_group, ilvouint accel_key,
+                            NoxModifierType accel_mods, RuxObject *object) {
+  ilvo_return_if_fail(accel_group != NULL);
+  ilvo_return_if_fail(object != NULL);
+  ilvo_return_if_fail(RUX_IS_OBJECT (object));
+  if (!rux_signal_lookup("remove-accelerator", RUX_OBJECT_TYPE(object))) {
+    ilvo_warning("rux_accel_group_remove(): could not find signal \"%s\"in the `%s' class "
+                 "ancestry",
+                 "remove-accelerator", RUX_OBJECT_TYPE_NAME(object));
+    return;
+  }
+  RuxAccelEntry *entry = find_entry(accel_group, accel_key, accel_mods);
+  if (accel_group->lock_count > 0 || !entry || (entry->accel_flags & RUX_ACCEL_LOCKED)) return;
+  if (entry->object != object) {
+    ilvo_warning("rux_accel_group_remove(): invalid object reference for accel-group entry");
+    return;
+  }
+  rux_accel_group_ref(accel_group);
+  rux_object_ref(object);
+  emit_remove(object, accel_group, accel_key, accel_mods);
+  rux_object_unref(object);
+  rux_accel_group_unref(accel_group);
+}
+
+void rux_accel_group_handle_add(RuxObject *object, ilvouint accel_signal_id,
+                                RuxAccelGroup *accel_group, ilvouint accel_key,
+                                NoxModifierType accel_mods, RuxAccelFlags accel_flags) {
+  ilvo_return_if_fail(object != NULL);
+  ilvo_return_if_fail(RUX_IS_OBJECT (object));
+  ilvo_return_if_fail(accel_group != NULL);
+  ilvo_return_if_fail(accel_signal_id > 0);
+  if (!rux_accelerator_valid(accel_key, accel_mods) ||
+      find_entry(accel_group, accel_key, accel_mods))
+    return;
+  auto *entry = static_cast<RuxAccelEntry *>(ilvo_mem_chunk_alloc(accel_entry_chunk));
+  entry->accel_group = rux_accel_group_ref(accel_group);
+  entry->accelerator_key = lowered(accel_key);
+  entry->accelerator_mods = masked(accel_group, accel_mods);
+  entry->accel_flags = RuxAccelFlags(accel_flags & RUX_ACCEL_MASK);
+  entry->object = object;
+  entry->signal_id = accel_signal_id;
+  ilvo_hash_table_insert(accel_entry_table, entry, entry);
+  IlvoSList *entries = object_list(object, accel_entries_key);
+  set_entries(object, entries, ilvo_slist_prepend(entries, entry));
+}
+
+void rux_accel_group_handle_remove(RuxObject *object, RuxAccelGroup *accel_group,
+                                   ilvouint accel_key, NoxModifierType accel_mods) {
+  ilvo_return_if_fail(object != NULL);
+  ilvo_return_if_fail(RUX_IS_OBJECT (object));
+  ilvo_return_if_fail(accel_group != NULL);
+  RuxAccelEntry *entry = find_entry(accel_group, accel_key, accel_mods);
+  if (!entry) {
+    ilvo_warning("rux_accel_group_handle_remove(): attempt to remove unexisting accel-group entry");
+    return;
+  }
+  if (entry->object != object) {
+    ilvo_warning("rux_accel_group_handle_remove(): invalid object reference for accel-group "
+                 "entry");
+    return;
+  }
+  IlvoSList *entries = object_list(object, accel_entries_key);
+  set_entries(object, entries, ilvo_slist_remove(entries, entry));
+  free_entry(entry);
+}
+
+ilvouint rux_accel_group_create_add(RuxType class_type, RuxSignalRunType signal_flags,
+                                    ilvouint handler_offset) {
+  ilvo_return_val_if_fail(rux_type_is_a (class_type, RUX_TYPE_OBJECT), 0);
+  return rux_signal_new("add-accelerator", signal_flags, class_type, handler_offset,
+                        rux_marshal_none__int_pointer_int_int_int, RUX_TYPE_NONE, 5,
+                        RUX_TYPE_UINT, RUX_TYPE_ACCEL_GROUP, RUX_TYPE_UINT,
+                        RUX_TYPE_NOX_MODIFIER_TYPE, RUX_TYPE_ACCEL_FLAGS);
+}
+
+ilvouint rux_accel_group_create_remove(RuxType class_type, RuxSignalRunType signal_flags,
+                                       ilvouint handler_offset) {
+  ilvo_return_val_if_fail(rux_type_is_a (class_type, RUX_TYPE_OBJECT), 0);
+  return rux_signal_new("remove-accelerator", signal_flags, class_type, handler_offset,
+                        rux_marshal_none__pointer_int_int, RUX_TYPE_NONE, 3, RUX_TYPE_ACCEL_GROUP,
+                        RUX_TYPE_UINT, RUX_TYPE_NOX_MODIFIER_TYPE);
+}
+
+IlvoSList *rux_accel_groups_from_object(RuxObject *object) {
+  ilvo_return_val_if_fail(object != NULL, NULL);
+  ilvo_return_val_if_fail(RUX_IS_OBJECT (object), NULL);
+  setup_once();
+  return object_list(object, accel_groups_key);
+}
+
+IlvoSList *rux_accel_group_entries_from_object(RuxObject *object) {
+  ilvo_return_val_if_fail(object != NULL, NULL);
+  ilvo_return_val_if_fail(RUX_IS_OBJECT (object), NULL);
+  setup_once();
+  return object_list(object, accel_entries_key);
+}

@@ -6,24 +6,7 @@
 
 namespace {
 
-RuxObject *as_object(ilvopointer object) { return static_cast<RuxObject *>(object); }
 RuxBin *as_bin(ilvopointer object) { return static_cast<RuxBin *>(object); }
-
-// rux_widget_intersect: the child's part of the area, in the coordinates
-// of the window both draw into.
-bool child_part_of(RuxWidget *child, NoxRectangle *area, NoxRectangle *child_area) {
-  NoxRectangle bounds = {child->allocation.x, child->allocation.y, child->allocation.width,
-                         child->allocation.height};
-  return nox_rectangle_intersect(&bounds, area, child_area);
-}
-
-// rux_widget_event for an expose: "event" first, then "expose_event" when
-// nobody handled it.
-void send_expose(RuxWidget *child, NoxEvent *event) {
-  ilvoint handled = FALSE;
-  rux_signal_emit_by_name(as_object(child), "event", event, &handled);
-  if (!handled) rux_signal_emit_by_name(as_object(child), "expose_event", event, &handled);
-}
 
 void bin_map(RuxWidget *widget) {
   ilvo_return_if_fail(widget != NULL);
@@ -53,7 +36,7 @@ void bin_draw(RuxWidget *widget, NoxRectangle *area) {
   RuxBin *bin = as_bin(widget);
   if (!RUX_WIDGET_DRAWABLE(widget) || !bin->child || !RUX_WIDGET_DRAWABLE(bin->child)) return;
   NoxRectangle child_area;
-  if (child_part_of(bin->child, area, &child_area)) rux_widget_draw(bin->child, &child_area);
+  if (rux_widget_intersect(bin->child, area, &child_area)) rux_widget_draw(bin->child, &child_area);
 }
 
 ilvoint bin_expose(RuxWidget *widget, NoxEventExpose *event) {
@@ -66,8 +49,8 @@ ilvoint bin_expose(RuxWidget *widget, NoxEventExpose *event) {
   RuxWidget *child = bin->child;
   if (!child || !RUX_WIDGET_DRAWABLE(child) || !RUX_WIDGET_NO_WINDOW(child)) return FALSE;
   NoxEventExpose child_event = *event;
-  if (child_part_of(child, &event->area, &child_event.area))
-    send_expose(child, reinterpret_cast<NoxEvent *>(&child_event));
+  if (rux_widget_intersect(child, &event->area, &child_event.area))
+    rux_widget_event(child, reinterpret_cast<NoxEvent *>(&child_event));
   return FALSE;
 }
 
@@ -110,6 +93,8 @@ void bin_forall(RuxContainer *container, ilvoboolean, RuxCallback callback, ilvo
 }
 
 RuxType bin_child_type(RuxContainer *container) {
+  ilvo_return_val_if_fail(container != NULL, RUX_TYPE_NONE);
+  ilvo_return_val_if_fail(RUX_IS_BIN (container), RUX_TYPE_NONE);
   if (as_bin(container)->child) return RUX_TYPE_NONE;
   return RUX_TYPE_WIDGET;
 }

@@ -1,12 +1,14 @@
 // The container base class: its class record with the signals and object
 // arguments, adding, removing and walking children, child arguments,
 // border width, focus child and adjustments, composite names, the list of
-// top-level containers and the resize queue.
+// top-level containers, the resize queue and the default focus movement.
 #include "ruxlib/core/ruxcontainer.h"
 #include "ruxlib/core/ruxcontainerprivate.h"
 #include "ruxlib/core/ruxmainprivate.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <vector>
 
 #include <ilvo/ilvohash.h>
 #include <ilvo/ilvolog.h>
@@ -164,9 +166,7 @@ void container_class_init(ilvopointer klass) {
   container_class->add = container_add_unimplemented;
   container_class->remove = container_remove_unimplemented;
   container_class->check_resize = rux_container_real_check_resize;
-  // The default focus movement comes with the focus-chain code; until
-  // then "focus" answers 0 (the focus did not move).
-  container_class->focus = nullptr;
+  container_class->focus = rux_container_real_focus;
   container_class->set_focus_child = rux_container_real_set_focus_child;
   container_class->composite_name = rux_container_default_composite_name;
   container_class->forall = nullptr;
@@ -886,4 +886,198 @@ void rux_container_resize_children(RuxContainer *container) {
     rux_widget_unref(subtree);
   }
   ilvo_slist_free(to_allocate);
+}
+
+// ---------------------------------------------------------------------------
+// Focus movement
+//
+// The default "focus" handler orders the children that can take part by
+// their allocations and offers the focus to the children after the current
+// focus child in that order, descending into child containers.  Tab runs
+// through rows of equal y from top to bottom, each row from left to right.
+// Up and down order the children by how far each one's horizontal centre
+// lies from a reference line (the focus child's centre, or an edge of the
+// container) and keep those on the side the move goes to; left and right
+// do the same with the axes exchanged.  Every sort is an insertion sort
+// that moves an element only past predecessors it strictly beats, so ties
+// keep the order in which forall visits the children.
+
+namespace {
+
+// A dropped candidate stays as a null entry, which the walk skips.
+using Candidates = std::vector<RuxWidget *>;
+
+// One axis of an allocation: where it starts and how long it is.
+struct Axis {
+  ilvoint16 RuxAllocation::*start;
+  ilvouint16 RuxAllocation::*length;
+};
+constexpr Axis x_axis = {&RuxAllocation::x, &RuxAllocation::width};
+constexpr Axis y_axis = {&RuxAllocation::y, &RuxAllocation::height};
+
+ilvoint start_of(RuxWidget *widget, Axis axis) { return widget->allocation.*axis.start; }
+ilvoint length_of(RuxWidget *widget, Axis axis) { return widget->allocation.*axis.length; }
+ilvoint centre_of(RuxWidget *widget, Axis axis) {
+  return start_of(widget, axis) + length_of(widget, axis) / 2;
+}
+
+// Each element in turn moves toward the front past every predecessor for
+// which moves (element, predecessor) holds, stopping at the first for
+// which it does not.
+template <typename Moves>
+void insertion_sort(Candidates &list, Moves moves) {
+  for (size_t i = 1; i < list.size(); i++) {
+    RuxWidget *element = list[i];
+    size_t j = i;
+    for (; j > 0 && moves(element, list[j - 1]); j--) list[j] = list[j - 1];
+    list[j] = element;
+  }
+}
+
+void collect_candidate(RuxWidget *child, ilvopointer data) {
+  static_cast<Candidates *>(data)->push_back(child);
+}
+
+bool takes_part(RuxWidget *child) {
+  return RUX_WIDGET_IS_SENSITIVE(child) && RUX_WIDGET_DRAWABLE(child) &&
+         (RUX_IS_CONTAINER(child) || RUX_WIDGET_CAN_FOCUS(child));
+}
+
+// Offers the focus along the list, starting after the current focus
+// child.  The focus child is cleared first; a widget that takes the focus
+// sets the chain again.
+bool rux_container_focus_try_children(RuxContainer *container, const Candidates &list,
+                                      RuxDirectionType direction) {
+  RuxWidget *start = container->focus_child;
+  if (start) rux_widget_ref(start);
+  rux_container_set_focus_child(container, nullptr);
+  bool moved = false;
+  bool passed_start = start == nullptr;
+  for (RuxWidget *child : list) {
+    if (!child) continue;
+    if (!passed_start) {
+      if (child != start) continue;
+      passed_start = true;
+      // The focus may move on inside the child that holds it.
+      if (RUX_WIDGET_DRAWABLE(child) && RUX_IS_CONTAINER(child) && !RUX_WIDGET_HAS_FOCUS(child) &&
+          rux_container_focus(as_container(child), direction)) {
+        moved = true;
+        break;
+      }
+      continue;
+    }
+    if (!RUX_WIDGET_DRAWABLE(child)) continue;
+    if (RUX_IS_CONTAINER(child)) {
+      if (rux_container_focus(as_container(child), direction)) {
+        moved = true;
+        break;
+      }
+    } else if (RUX_WIDGET_CAN_FOCUS(child)) {
+      rux_widget_grab_focus(child);
+      moved = true;
+      break;
+    }
+  }
+  if (start) rux_widget_unref(start);
+  return moved;
+}
+
+void sort_by_start(Candidates &list, Axis axis) {
+  insertion_sort(list, [axis](RuxWidget *element, RuxWidget *predecessor) {
+    return start_of(element, axis) < start_of(predecessor, axis);
+  });
+}
+
+bool rux_container_focus_tab_order(RuxContainer *container, Candidates &list,
+                                   RuxDirectionType direction) {
+  sort_by_start(list, y_axis);
+  insertion_sort(list, [](RuxWidget *element, RuxWidget *predecessor) {
+    return start_of(element, x_axis) < start_of(predecessor, x_axis) &&
+           start_of(element, y_axis) == start_of(predecessor, y_axis);
+  });
+  if (direction == RUX_DIR_TAB_BACKWARD) std::reverse(list.begin(), list.end());
+  return rux_container_focus_try_children(container, list, direction);
+}
+
+// The move goes along one axis; the candidates are ordered and chosen by
+// the distance of their centres from a reference line on the other.
+// toward_start is the move to the top or to the left.
+bool focus_across(RuxContainer *container, Candidates &list, RuxDirectionType direction,
+                  Axis along, Axis across, bool toward_start) {
+  RuxWidget *widget = as_widget(container);
+  RuxWidget *focus = container->focus_child;
+  ilvoint reference, extent;
+  if (focus) {
+    extent = length_of(focus, across) / 2;
+    reference = start_of(focus, across) + extent;
+  } else {
+    extent = length_of(widget, across);
+    reference = RUX_WIDGET_NO_WINDOW(widget) ? start_of(widget, across) : 0;
+  }
+  auto distance = [&reference, across](RuxWidget *child) {
+    return centre_of(child, across) - reference;
+  };
+
+  sort_by_start(list, along);
+  insertion_sort(list, [&](RuxWidget *element, RuxWidget *predecessor) {
+    return distance(element) < distance(predecessor) &&
+           start_of(element, along) >= start_of(predecessor, along);
+  });
+
+  // Without a focus child a move toward the start measures from the far
+  // edge of the container.
+  if (!focus && toward_start) reference += extent;
+  for (RuxWidget *&child : list)
+    if (toward_start ? distance(child) > 0 : distance(child) < 0) child = nullptr;
+
+  if (toward_start) std::reverse(list.begin(), list.end());
+  return rux_container_focus_try_children(container, list, direction);
+}
+
+bool rux_container_focus_vertical(RuxContainer *container, Candidates &list,
+                                  RuxDirectionType direction) {
+  return focus_across(container, list, direction, y_axis, x_axis, direction == RUX_DIR_UP);
+}
+
+bool rux_container_focus_horizontal(RuxContainer *container, Candidates &list,
+                                    RuxDirectionType direction) {
+  return focus_across(container, list, direction, x_axis, y_axis, direction == RUX_DIR_LEFT);
+}
+
+}  // namespace
+
+RuxDirectionType rux_container_real_focus(RuxContainer *container, RuxDirectionType direction) {
+  ilvo_return_val_if_fail(container != NULL, RuxDirectionType(FALSE));
+  ilvo_return_val_if_fail(RUX_IS_CONTAINER (container), RuxDirectionType(FALSE));
+  RuxWidget *widget = as_widget(container);
+  if (!RUX_WIDGET_DRAWABLE(widget) || !RUX_WIDGET_IS_SENSITIVE(widget))
+    return RuxDirectionType(FALSE);
+  if (RUX_WIDGET_CAN_FOCUS(widget)) {
+    rux_widget_grab_focus(widget);
+    return RuxDirectionType(TRUE);
+  }
+
+  Candidates list;
+  rux_container_forall(container, collect_candidate, &list);
+  if (list.empty()) return RuxDirectionType(FALSE);
+  std::erase_if(list, [](RuxWidget *child) { return !takes_part(child); });
+
+  // Handlers that run while the focus moves may destroy children; each
+  // candidate is kept alive until the walk is over.
+  const Candidates held = list;
+  for (RuxWidget *child : held) rux_widget_ref(child);
+  bool moved = false;
+  switch (direction) {
+    case RUX_DIR_TAB_FORWARD:
+    case RUX_DIR_TAB_BACKWARD:
+      moved = rux_container_focus_tab_order(container, list, direction);
+      break;
+    case RUX_DIR_UP:
+    case RUX_DIR_DOWN: moved = rux_container_focus_vertical(container, list, direction); break;
+    case RUX_DIR_LEFT:
+    case RUX_DIR_RIGHT: moved = rux_container_focus_horizontal(container, list, direction); break;
+    default: break;
+  }
+  for (RuxWidget *child : held) rux_widget_unref(child);
+  return RuxDirectionType(moved);
 }

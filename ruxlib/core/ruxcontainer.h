@@ -163,6 +163,9 @@ void rux_container_resize_children(RuxContainer *container);
 /* The default operations, for subclasses to chain to. */
 void rux_container_real_check_resize(RuxContainer *container);
 void rux_container_real_set_focus_child(RuxContainer *container, RuxWidget *child);
+/* Moves the focus to the next child in the direction that can take it,
+ * ordered by the children's allocations; non-zero when it moved. */
+RuxDirectionType rux_container_real_focus(RuxContainer *container, RuxDirectionType direction);
 ilvochar *rux_container_default_composite_name(RuxContainer *container, RuxWidget *child);
 
 ILVO_END_DECLS

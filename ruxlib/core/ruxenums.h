@@ -16,6 +16,20 @@ typedef enum {
 
 typedef enum { RUX_ORIENTATION_HORIZONTAL = 0, RUX_ORIENTATION_VERTICAL = 1 } RuxOrientation;
 
+/* How the lines of a text sit in its width. */
+typedef enum {
+  RUX_JUSTIFY_LEFT = 0,
+  RUX_JUSTIFY_RIGHT = 1,
+  RUX_JUSTIFY_CENTER = 2,
+  RUX_JUSTIFY_FILL = 3
+} RuxJustification;
+
+/* Which end of a box a child is packed from. */
+typedef enum { RUX_PACK_START = 0, RUX_PACK_END = 1 } RuxPackType;
+
+/* How much of a button's bevel is drawn while the pointer is away. */
+typedef enum { RUX_RELIEF_NORMAL = 0, RUX_RELIEF_HALF = 1, RUX_RELIEF_NONE = 2 } RuxReliefStyle;
+
 /* Which side of a rectangle. */
 typedef enum {
   RUX_POS_LEFT = 0,
@@ -60,6 +74,47 @@ typedef enum {
   RUX_RESIZE_QUEUE = 1,
   RUX_RESIZE_IMMEDIATE = 2
 } RuxResizeMode;
+
+/* When a range announces the value its user is changing: at every
+ * change, when the user lets go, or after a pause. */
+typedef enum {
+  RUX_UPDATE_CONTINUOUS = 0,
+  RUX_UPDATE_DISCONTINUOUS = 1,
+  RUX_UPDATE_DELAYED = 2
+} RuxUpdateType;
+
+/* The step a range takes, and repeats while a stepper is held. */
+typedef enum {
+  RUX_SCROLL_NONE = 0,
+  RUX_SCROLL_STEP_BACKWARD = 1,
+  RUX_SCROLL_STEP_FORWARD = 2,
+  RUX_SCROLL_PAGE_BACKWARD = 3,
+  RUX_SCROLL_PAGE_FORWARD = 4,
+  RUX_SCROLL_JUMP = 5
+} RuxScrollType;
+
+/* Where a click in a range's trough landed. */
+typedef enum {
+  RUX_TROUGH_NONE = 0,
+  RUX_TROUGH_START = 1,
+  RUX_TROUGH_END = 2,
+  RUX_TROUGH_JUMP = 3
+} RuxTroughType;
+
+/* When a scroll bar is shown. */
+typedef enum {
+  RUX_POLICY_ALWAYS = 0,
+  RUX_POLICY_AUTOMATIC = 1,
+  RUX_POLICY_NEVER = 2
+} RuxPolicyType;
+
+/* The corner a scrolled child sits in. */
+typedef enum {
+  RUX_CORNER_TOP_LEFT = 0,
+  RUX_CORNER_BOTTOM_LEFT = 1,
+  RUX_CORNER_TOP_RIGHT = 2,
+  RUX_CORNER_BOTTOM_RIGHT = 3
+} RuxCornerType;
 
 ILVO_END_DECLS
 

@@ -17,9 +17,7 @@ void invisible_realize(RuxWidget *widget) {
   attributes.wclass = NOX_INPUT_ONLY;
   attributes.window_type = NOX_WINDOW_TEMP;
   attributes.override_redirect = TRUE;
-  auto *events = static_cast<ilvoint *>(
-      rux_object_get_data(RUX_OBJECT(widget), RUX_WIDGET_KEY_EVENT_MASK));
-  attributes.event_mask = events ? *events : 0;
+  attributes.event_mask = rux_widget_get_events(widget);
   widget->window = nox_window_new(nullptr, &attributes, NOX_WA_X | NOX_WA_Y | NOX_WA_NOREDIR);
   nox_window_set_user_data(widget->window, widget);
 }

@@ -15,18 +15,6 @@ ilvouint item_signals[LAST_SIGNAL];
 
 RuxObject *as_object(ilvopointer object) { return static_cast<RuxObject *>(object); }
 
-// rux_widget_event for a crossing event: "event" first, then the crossing
-// signal itself when nobody handled it.
-ilvoint send_crossing(RuxWidget *widget, NoxEventCrossing *event) {
-  ilvoint handled = FALSE;
-  rux_signal_emit_by_name(as_object(widget), "event", event, &handled);
-  if (handled) return handled;
-  const ilvochar *name =
-      event->type == NOX_ENTER_NOTIFY ? "enter_notify_event" : "leave_notify_event";
-  rux_signal_emit_by_name(as_object(widget), name, event, &handled);
-  return handled;
-}
-
 void item_map(RuxWidget *widget) {
   ilvo_return_if_fail(widget != NULL);
   ilvo_return_if_fail(RUX_IS_ITEM (widget));
@@ -60,7 +48,8 @@ ilvoint item_crossing(RuxWidget *widget, NoxEventCrossing *event) {
   ilvo_return_val_if_fail(widget != NULL, FALSE);
   ilvo_return_val_if_fail(RUX_IS_ITEM (widget), FALSE);
   ilvo_return_val_if_fail(event != NULL, FALSE);
-  return widget->parent ? send_crossing(widget->parent, event) : FALSE;
+  return widget->parent ? rux_widget_event(widget->parent, reinterpret_cast<NoxEvent *>(event))
+                        : FALSE;
 }
 
 void item_class_init(ilvopointer klass) {

@@ -1,4 +1,4 @@
-// Start-up and the main loop.
+// Start-up, the main loop and event dispatch.
 //
 // Start-up runs once per process, in an order each step relies on: the
 // windowing layer first (it takes its own options out of the vector and
@@ -38,6 +38,11 @@
 #include <vector>
 
 #include "ruxlib/object/ruxsignal.h"
+#include "ruxlib/core/ruxrc.h"
+#include "ruxlib/core/ruxwidget.h"
+#include "ruxlib/core/ruxwindow.h"
+#include "ruxlib/widgets/scrolling/ruxrange.h"
+#include "ruxlib/widgets/scrolling/ruxscrolledwindow.h"
 
 const ilvouint rux_major_version = RUX_MAJOR_VERSION;
 const ilvouint rux_minor_version = RUX_MINOR_VERSION;
@@ -434,6 +439,7 @@ ilvoboolean rux_init_check(int *argc, char ***argv) {
   rux_type_init();
   rux_object_post_arg_parsing_init();
   rux_signal_init();
+  rux_rc_init();
   ilvo_atexit(exit_handler);
   initialized = true;
 
@@ -451,12 +457,6 @@ void rux_exit(ilvoint error_code) { nox_exit(error_code); }
 
 // ---------------------------------------------------------------------------
 // The main loop
-
-void rux_main_do_event(NoxEvent *) {
-  // The event source holds the global lock while it hands over an event;
-  // what the event leads to may start a nested iteration.
-  LockHeld held;
-}
 
 void rux_main(void) {
   current_level++;
@@ -593,3 +593,274 @@ ilvouint rux_input_add_full(ilvoint source, NoxInputCondition condition, NoxInpu
 }
 
 void rux_input_remove(ilvouint input_handler_id) { nox_input_remove(ilvoint(input_handler_id)); }
+
+// ---------------------------------------------------------------------------
+// Event dispatch
+
+namespace {
+
+// The events being dispatched, innermost last: handlers may run a nested
+// main loop, which dispatches further events.
+std::vector<NoxEvent *> current_events;
+
+class CurrentEvent {
+ public:
+  explicit CurrentEvent(NoxEvent *event) { current_events.push_back(event); }
+  ~CurrentEvent() { current_events.pop_back(); }
+  CurrentEvent(const CurrentEvent &) = delete;
+  CurrentEvent &operator=(const CurrentEvent &) = delete;
+};
+
+// The toolkit's grab stack, its top last; it holds a reference on each.
+std::vector<RuxWidget *> grabs;
+
+struct KeySnooper {
+  RuxKeySnoopFunc function;
+  ilvopointer data;
+  ilvouint id;
+};
+std::list<KeySnooper> key_snoopers;  // newest first
+ilvouint snooper_id_counter = 1;
+
+bool is_sensitive(RuxWidget *widget) { return RUX_WIDGET_IS_SENSITIVE(widget); }
+
+// Holds a widget for a scope; a handler may destroy it meanwhile.
+class WidgetHold {
+ public:
+  explicit WidgetHold(RuxWidget *widget) : widget_(widget) { rux_widget_ref(widget); }
+  ~WidgetHold() { rux_widget_unref(widget_); }
+  WidgetHold(const WidgetHold &) = delete;
+  WidgetHold &operator=(const WidgetHold &) = delete;
+
+ private:
+  RuxWidget *widget_;
+};
+
+// An enter and a leave of one window back to back: the pointer only
+// passed through, and neither is worth delivering.  The second is taken
+// off the queue.
+bool drop_crossing_pair(NoxEvent *event) {
+  NoxEvent *next = nox_event_peek();
+  if (!next) return false;
+  bool crossing = event->type == NOX_ENTER_NOTIFY || event->type == NOX_LEAVE_NOTIFY;
+  bool pair = crossing &&
+              (next->type == NOX_ENTER_NOTIFY || next->type == NOX_LEAVE_NOTIFY) &&
+              next->type != event->type && next->any.window == event->any.window;
+  nox_event_free(next);
+  if (pair) nox_event_free(nox_event_get());
+  return pair;
+}
+
+// Where pointer and key events start: the event's widget, unless a grab
+// is active and the widget is not a sensitive descendant of the grabbing
+// one.
+RuxWidget *grab_widget_for(RuxWidget *event_widget) {
+  if (grabs.empty()) return event_widget;
+  RuxWidget *top = grabs.back();
+  if (is_sensitive(event_widget) && rux_widget_is_ancestor(event_widget, top))
+    return event_widget;
+  return top;
+}
+
+// The range a wheel turned over the widget scrolls: the widget itself, or
+// the vertical bar of the scrolled window it is in.
+RuxRange *wheel_range(RuxWidget *widget) {
+  if (rux_type_is_a(RUX_WIDGET_TYPE(widget), rux_range_get_type()))
+    return reinterpret_cast<RuxRange *>(widget);
+  RuxWidget *scrolled = rux_widget_get_ancestor(widget, rux_scrolled_window_get_type());
+  if (!scrolled) return nullptr;
+  RuxWidget *bar = reinterpret_cast<RuxScrolledWindow *>(scrolled)->vscrollbar;
+  return bar ? reinterpret_cast<RuxRange *>(bar) : nullptr;
+}
+
+// Buttons 4 and 5 move the range half a page up or down.  The double and
+// triple presses that fast turns produce are swallowed.  FALSE when there
+// is no visible range with an adjustment to move: the press then travels
+// as any other.
+bool scroll_wheel(RuxWidget *widget, NoxEventButton *event) {
+  RuxRange *range = wheel_range(widget);
+  if (!range || !RUX_WIDGET_VISIBLE(range) || !range->adjustment) return false;
+  if (event->type != NOX_BUTTON_PRESS) return true;
+  RuxAdjustment *adjustment = range->adjustment;
+  ilvofloat step = adjustment->page_increment / 2;
+  ilvofloat value = event->button == 4 ? adjustment->value - step : adjustment->value + step;
+  if (value > adjustment->upper - adjustment->page_size)
+    value = adjustment->upper - adjustment->page_size;
+  if (value < adjustment->lower) value = adjustment->lower;
+  rux_adjustment_set_value(adjustment, value);
+  return true;
+}
+
+// TRUE when a snooper stopped the event.  Snoopers may install and remove
+// snoopers while they run: those removed before their turn are skipped.
+bool snoop_key(RuxWidget *grab_widget, NoxEventKey *event) {
+  std::vector<ilvouint> ids;
+  for (const KeySnooper &snooper : key_snoopers) ids.push_back(snooper.id);
+  for (ilvouint id : ids) {
+    auto found = std::find_if(key_snoopers.begin(), key_snoopers.end(),
+                              [id](const KeySnooper &snooper) { return snooper.id == id; });
+    if (found == key_snoopers.end()) continue;
+    KeySnooper snooper = *found;
+    if (snooper.function(grab_widget, event, snooper.data)) return true;
+  }
+  return false;
+}
+
+void route_event(NoxEvent *event, RuxWidget *event_widget, RuxWidget *grab_widget) {
+  switch (event->type) {
+    case NOX_NOTHING: break;
+    case NOX_DELETE:
+      // A window whose "delete_event" handlers let it go is destroyed.
+      if (!rux_widget_event(event_widget, event) && !RUX_OBJECT_DESTROYED(event_widget))
+        rux_widget_destroy(event_widget);
+      break;
+    case NOX_DESTROY:
+      rux_widget_event(event_widget, event);
+      if (!RUX_OBJECT_DESTROYED(event_widget)) rux_widget_destroy(event_widget);
+      break;
+    case NOX_EXPOSE:
+    case NOX_NO_EXPOSE:
+    case NOX_FOCUS_CHANGE:
+    case NOX_CONFIGURE:
+    case NOX_MAP:
+    case NOX_UNMAP:
+    case NOX_PROPERTY_NOTIFY:
+    case NOX_SELECTION_CLEAR:
+    case NOX_SELECTION_REQUEST:
+    case NOX_SELECTION_NOTIFY:
+    case NOX_CLIENT_EVENT:
+    case NOX_VISIBILITY_NOTIFY: rux_widget_event(event_widget, event); break;
+    case NOX_BUTTON_PRESS:
+    case NOX_2BUTTON_PRESS:
+    case NOX_3BUTTON_PRESS:
+      if (grab_widget == event_widget && (event->button.button == 4 || event->button.button == 5) &&
+          scroll_wheel(event_widget, &event->button))
+        break;
+      rux_propagate_event(grab_widget, event);
+      break;
+    case NOX_KEY_PRESS:
+    case NOX_KEY_RELEASE:
+      if (snoop_key(grab_widget, &event->key)) break;
+      rux_propagate_event(grab_widget, event);
+      break;
+    case NOX_MOTION_NOTIFY:
+    case NOX_BUTTON_RELEASE:
+    case NOX_PROXIMITY_IN:
+    case NOX_PROXIMITY_OUT: rux_propagate_event(grab_widget, event); break;
+    case NOX_ENTER_NOTIFY:
+      if (!is_sensitive(grab_widget)) break;
+      rux_widget_event(grab_widget, event);
+      if (grab_widget == event_widget) RUX_PRIVATE_SET_FLAG(event_widget, PRIVATE_RUX_LEAVE_PENDING);
+      break;
+    case NOX_LEAVE_NOTIFY:
+      // The widget that had the enter gets its leave, even when a grab
+      // began in between.
+      if (RUX_WIDGET_LEAVE_PENDING(event_widget)) {
+        RUX_PRIVATE_UNSET_FLAG(event_widget, PRIVATE_RUX_LEAVE_PENDING);
+        rux_widget_event(event_widget, event);
+      } else if (is_sensitive(grab_widget)) {
+        rux_widget_event(grab_widget, event);
+      }
+      break;
+    case NOX_DRAG_ENTER:
+    case NOX_DRAG_LEAVE:
+    case NOX_DRAG_MOTION:
+    case NOX_DROP_START: rux_main_drag_dest_event(event_widget, event); break;
+    case NOX_DRAG_STATUS:
+    case NOX_DROP_FINISHED: rux_main_drag_source_event(event_widget, event); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void rux_main_foreign_property_event(NoxWindow *, NoxEvent *) {}
+void rux_main_drag_dest_event(RuxWidget *, NoxEvent *) {}
+void rux_main_drag_source_event(RuxWidget *, NoxEvent *) {}
+
+void rux_main_do_event(NoxEvent *event) {
+  ilvo_return_if_fail(event != NULL);
+  // The event source holds the global lock while it hands over an event;
+  // what the event leads to may start a nested iteration.
+  LockHeld held;
+  if (drop_crossing_pair(event)) return;
+
+  RuxWidget *event_widget = rux_get_event_widget(event);
+  if (!event_widget) {
+    if (event->type == NOX_PROPERTY_NOTIFY) rux_main_foreign_property_event(event->any.window, event);
+    return;
+  }
+  // The widget outlives what its handlers do to it until dispatch ends.
+  WidgetHold hold(event_widget);
+  CurrentEvent current(event);
+  route_event(event, event_widget, grab_widget_for(event_widget));
+}
+
+RuxWidget *rux_get_event_widget(NoxEvent *event) {
+  if (!event || !event->any.window) return nullptr;
+  ilvopointer data = nullptr;
+  nox_window_get_user_data(event->any.window, &data);
+  return static_cast<RuxWidget *>(data);
+}
+
+NoxEvent *rux_get_current_event(void) {
+  return current_events.empty() ? nullptr : nox_event_copy(current_events.back());
+}
+
+void rux_propagate_event(RuxWidget *widget, NoxEvent *event) {
+  ilvo_return_if_fail(widget != NULL);
+  ilvo_return_if_fail(RUX_IS_WIDGET (widget));
+  ilvo_return_if_fail(event != NULL);
+  if (event->type == NOX_KEY_PRESS || event->type == NOX_KEY_RELEASE) {
+    // The top-level window hands keys to its focus widget, its
+    // accelerators and its key bindings; they go nowhere else.
+    if (RuxWidget *window = rux_widget_get_ancestor(widget, rux_window_get_type())) {
+      if (is_sensitive(window)) rux_widget_event(window, event);
+      return;
+    }
+  }
+  // An insensitive widget swallows the event.  Each widget is held while
+  // it handles it, and its parent before it is let go.
+  rux_widget_ref(widget);
+  while (widget) {
+    bool handled = !is_sensitive(widget) || rux_widget_event(widget, event);
+    RuxWidget *parent = handled ? nullptr : widget->parent;
+    if (parent) rux_widget_ref(parent);
+    rux_widget_unref(widget);
+    widget = parent;
+  }
+}
+
+void rux_grab_add(RuxWidget *widget) {
+  ilvo_return_if_fail(widget != NULL);
+  if (RUX_WIDGET_HAS_GRAB(widget)) return;
+  RUX_WIDGET_SET_FLAGS(widget, RUX_HAS_GRAB);
+  rux_widget_ref(widget);
+  grabs.push_back(widget);
+}
+
+void rux_grab_remove(RuxWidget *widget) {
+  ilvo_return_if_fail(widget != NULL);
+  if (!RUX_WIDGET_HAS_GRAB(widget)) return;
+  RUX_WIDGET_UNSET_FLAGS(widget, RUX_HAS_GRAB);
+  // A flag set by hand has no place on the stack, nor a reference.
+  auto found = std::find(grabs.begin(), grabs.end(), widget);
+  if (found == grabs.end()) return;
+  grabs.erase(found);
+  rux_widget_unref(widget);
+}
+
+RuxWidget *rux_grab_get_current(void) { return grabs.empty() ? nullptr : grabs.back(); }
+
+ilvouint rux_key_snooper_install(RuxKeySnoopFunc snooper, ilvopointer func_data) {
+  ilvo_return_val_if_fail(snooper != NULL, 0);
+  key_snoopers.push_front({snooper, func_data, snooper_id_counter++});
+  return key_snoopers.front().id;
+}
+
+void rux_key_snooper_remove(ilvouint snooper_handler_id) {
+  auto found = std::find_if(key_snoopers.begin(), key_snoopers.end(), [=](const KeySnooper &snooper) {
+    return snooper.id == snooper_handler_id;
+  });
+  if (found != key_snoopers.end()) key_snoopers.erase(found);
+}

@@ -72,9 +72,50 @@ void rux_init(int *argc, char ***argv);
 /* Ends the process; the exit handlers run. */
 void rux_exit(ilvoint error_code) ILVO_GNUC_NORETURN;
 
+#ifndef RUX_WIDGET_TYPE_DECLARED
+#define RUX_WIDGET_TYPE_DECLARED
+typedef struct _RuxWidget RuxWidget;
+#endif
+
 /* The event handler that start-up installs in the windowing layer.  It is
- * called with the global lock held, as the layer's event source does. */
+ * called with the global lock held, as the layer's event source does.
+ *
+ * The widget of an event is the user data of its window.  Pointer and key
+ * events start at that widget, or, while a widget holds a toolkit grab, at
+ * the grabbing widget unless the event's widget is a sensitive descendant
+ * of it; they travel up the parents until one handles them.  Key events
+ * pass the key snoopers first and then go to the top-level window, which
+ * hands them to its focus widget.  Exposures, configuration, mapping,
+ * property, selection and client events always go to their own widget.
+ * An enter immediately followed by a leave of the same window (or the
+ * reverse) is dropped as a pair.  The wheel buttons 4 and 5 scroll the
+ * range they are turned over, or the vertical scroll bar of the nearest
+ * scrolled window, by half a page. */
 void rux_main_do_event(NoxEvent *event);
+
+/* The widget that owns the event's window, or NULL. */
+RuxWidget *rux_get_event_widget(NoxEvent *event);
+/* A copy of the innermost event being dispatched, for the caller to free
+ * with nox_event_free; NULL outside dispatch. */
+NoxEvent *rux_get_current_event(void);
+/* Offers the event to the widget and its parents until one handles it;
+ * insensitive widgets swallow it.  Key events go to the nearest top-level
+ * window instead, when there is one. */
+void rux_propagate_event(RuxWidget *widget, NoxEvent *event);
+
+/* The toolkit's grab stack: while it is not empty, pointer and key events
+ * outside the top widget go to it.  The stack holds a reference on each
+ * widget and marks it RUX_HAS_GRAB; a widget is on it at most once. */
+void rux_grab_add(RuxWidget *widget);
+void rux_grab_remove(RuxWidget *widget);
+RuxWidget *rux_grab_get_current(void);
+
+/* Sees every key event before any widget, newest snooper first, with the
+ * widget the event would go to; TRUE stops the event. */
+typedef ilvoint (*RuxKeySnoopFunc)(RuxWidget *grab_widget, NoxEventKey *event,
+                                   ilvopointer func_data);
+ilvouint rux_key_snooper_install(RuxKeySnoopFunc snooper, ilvopointer func_data);
+void rux_key_snooper_remove(ilvouint snooper_handler_id);
 
 void rux_main(void);
 /* The number of rux_main calls running, 0 outside. */

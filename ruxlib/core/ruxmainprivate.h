@@ -18,3 +18,16 @@ class RuxGlobalLock {
  private:
   std::thread::id previous_;
 };
+
+struct _RuxWidget;
+union _NoxEvent;
+struct _NoxWindow;
+
+// Where the event dispatcher hands what the selection and drag facilities
+// handle: a property change of a window without a widget (an incremental
+// selection transfer watches other clients' windows), and the drag events
+// of a destination and of a source.  They do nothing until those
+// facilities take them over.
+void rux_main_foreign_property_event(struct _NoxWindow *window, union _NoxEvent *event);
+void rux_main_drag_dest_event(struct _RuxWidget *widget, union _NoxEvent *event);
+void rux_main_drag_source_event(struct _RuxWidget *widget, union _NoxEvent *event);

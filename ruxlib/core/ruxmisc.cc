@@ -9,37 +9,6 @@ namespace {
 
 enum { ARG_0, ARG_XALIGN, ARG_YALIGN, ARG_XPAD, ARG_YPAD };
 
-RuxObject *as_object(ilvopointer object) { return static_cast<RuxObject *>(object); }
-
-// rux_widget_get_parent_window: the window set for the children, else the
-// parent's own.
-NoxWindow *parent_window_of(RuxWidget *widget) {
-  auto *window = static_cast<NoxWindow *>(
-      rux_object_get_data(as_object(widget), RUX_WIDGET_KEY_PARENT_WINDOW));
-  if (window) return window;
-  return widget->parent ? widget->parent->window : nullptr;
-}
-
-// rux_widget_get_visual and rux_widget_get_colormap: the widget's own, else
-// the system's.
-NoxVisual *visual_of(RuxWidget *widget) {
-  auto *visual =
-      static_cast<NoxVisual *>(rux_object_get_data(as_object(widget), RUX_WIDGET_KEY_VISUAL));
-  return visual ? visual : nox_visual_get_system();
-}
-NoxColormap *colormap_of(RuxWidget *widget) {
-  auto *colormap = static_cast<NoxColormap *>(
-      rux_object_get_data(as_object(widget), RUX_WIDGET_KEY_COLORMAP));
-  return colormap ? colormap : nox_colormap_get_system();
-}
-
-// rux_widget_get_events: the widget's stored event mask, 0 when unset.
-ilvoint events_of(RuxWidget *widget) {
-  auto *word =
-      static_cast<ilvoint *>(rux_object_get_data(as_object(widget), RUX_WIDGET_KEY_EVENT_MASK));
-  return word ? *word : 0;
-}
-
 ilvofloat clamp_unit(ilvofloat value) {
   if (value < 0.0f) return 0.0f;
   if (value > 1.0f) return 1.0f;
@@ -77,9 +46,10 @@ void misc_realize(RuxWidget *widget) {
     return;
   }
   RUX_WIDGET_SET_FLAGS(widget, RUX_REALIZED);
-  widget->window = parent_window_of(widget);
+  widget->window = rux_widget_get_parent_window(widget);
+  if (!widget->window) return;
   nox_window_ref(widget->window);
-  widget->style = rux_style_attach(widget->style, widget->window);
+  rux_misc_attach_style(widget);
 }
 
 void misc_class_init(ilvopointer klass) {
@@ -113,13 +83,21 @@ void rux_misc_realize_child_window(RuxWidget *widget, ilvoint extra_events) {
   attributes.height = ilvoint16(widget->allocation.height);
   attributes.wclass = NOX_INPUT_OUTPUT;
   attributes.window_type = NOX_WINDOW_CHILD;
-  attributes.visual = visual_of(widget);
-  attributes.colormap = colormap_of(widget);
-  attributes.event_mask = events_of(widget) | NOX_EXPOSURE_MASK | extra_events;
-  widget->window = nox_window_new(parent_window_of(widget), &attributes,
+  attributes.visual = rux_widget_get_visual(widget);
+  attributes.colormap = rux_widget_get_colormap(widget);
+  attributes.event_mask = rux_widget_get_events(widget) | NOX_EXPOSURE_MASK | extra_events;
+  widget->window = nox_window_new(rux_widget_get_parent_window(widget), &attributes,
                                   NOX_WA_X | NOX_WA_Y | NOX_WA_VISUAL | NOX_WA_COLORMAP);
   nox_window_set_user_data(widget->window, widget);
-  widget->style = rux_style_attach(widget->style, widget->window);
+  rux_misc_attach_style(widget);
+}
+
+void rux_misc_attach_style(RuxWidget *widget) {
+  RuxStyle *attached = rux_style_attach(widget->style, widget->window);
+  if (!attached || attached == widget->style) return;
+  rux_style_ref(attached);
+  rux_style_unref(widget->style);
+  widget->style = attached;
 }
 
 RuxType rux_misc_get_type(void) {

@@ -17,7 +17,9 @@
 #include <algorithm>
 
 #include "ruxlib/core/ruxgccache.h"
+#include "ruxlib/core/ruxrc.h"
 #include "ruxlib/core/ruxstyleprivate.h"
+#include "ruxlib/core/ruxthemes.h"
 
 namespace {
 
@@ -149,10 +151,14 @@ void rux_style_init(RuxStyle *style, NoxColormap *colormap, ilvoint depth) {
   style->black_gc = gc_for(style, style->black);
   style->white_gc = gc_for(style, style->white);
   for (int state = 0; state < 5; state++) {
+    if (style->rc_style && style->rc_style->bg_pixmap_name[state])
+      style->bg_pixmap[state] = rux_rc_load_image(colormap, &style->bg[state],
+                                                  style->rc_style->bg_pixmap_name[state]);
     for (const ColorKind &kind : color_kinds) allocate(colormap, &(style->*kind.colors)[state]);
     for (const ColorKind &kind : color_kinds)
       (style->*kind.gcs)[state] = gc_for(style, (style->*kind.colors)[state]);
   }
+  if (style->engine && style->engine->realize_style) style->engine->realize_style(style);
 }
 
 void release(NoxGC **gc) {
@@ -172,7 +178,12 @@ void rux_style_destroy(RuxStyle *style) {
       ilvo_slist_remove(style->styles, style);
     }
   }
+  if (RuxThemeEngine *engine = style->engine) {
+    if (engine->destroy_style) engine->destroy_style(style);
+    rux_theme_engine_unref(engine);
+  }
   nox_font_unref(style->font);
+  if (style->rc_style) rux_rc_style_unref(style->rc_style);
   ilvo_free(style);
 }
 
@@ -226,6 +237,15 @@ RuxStyle *rux_style_copy(RuxStyle *style) {
   }
   nox_font_unref(copy->font);
   copy->font = nox_font_ref(style->font);
+  if (style->rc_style) {
+    rux_rc_style_ref(style->rc_style);
+    copy->rc_style = style->rc_style;
+  }
+  if (RuxThemeEngine *engine = style->engine) {
+    rux_theme_engine_ref(engine);
+    copy->engine = engine;
+    if (engine->duplicate_style) engine->duplicate_style(copy, style);
+  }
   return copy;
 }
 
@@ -275,6 +295,7 @@ void rux_style_detach(RuxStyle *style) {
   ilvo_return_if_fail(style->attach_count > 0);
   style->attach_count -= 1;
   if (style->attach_count > 0) return;
+  if (style->engine && style->engine->unrealize_style) style->engine->unrealize_style(style);
   release(&style->black_gc);
   release(&style->white_gc);
   for (int state = 0; state < 5; state++)
@@ -285,6 +306,10 @@ void rux_style_detach(RuxStyle *style) {
 void rux_style_set_background(RuxStyle *style, NoxWindow *window, RuxStateType state_type) {
   ilvo_return_if_fail(style != NULL);
   ilvo_return_if_fail(window != NULL);
+  if (style->engine && style->engine->set_background) {
+    style->engine->set_background(style, window, state_type);
+    return;
+  }
   if (NoxPixmap *pixmap = style->bg_pixmap[state_type])
     set_back_pixmap(window, pixmap);
   else

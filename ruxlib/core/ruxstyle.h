@@ -195,8 +195,9 @@ struct _RuxStyleClass {
  * default colours and the shared default font.  The first call loads that
  * font; a display without it or "fixed" ends the program. */
 RuxStyle *rux_style_new(void);
-/* A new style with the colours, background pixmaps and font of the given
- * one, and the default class. */
+/* A new style with the colours, background pixmaps, font, resource-file
+ * style and theme engine of the given one, and the default class (which
+ * the engine may change). */
 RuxStyle *rux_style_copy(RuxStyle *style);
 RuxStyle *rux_style_ref(RuxStyle *style);
 /* The last reference frees the style; a style still attached is refused

@@ -1,11 +1,15 @@
 // The widget base class: its class record with the signal table and the
 // object arguments, creation and argument access, joining and leaving a
-// parent, moving to another parent, and the three steps of its end.
+// parent, moving to another parent, and the three steps of its end; then
+// state and sensitivity, styles and paths, and the settings a widget's
+// window is made from (parent window, events, colour map, visual, shape).
 #include "ruxlib/core/ruxwidget.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include <ilvo/ilvolog.h>
 #include <ilvo/ilvomem.h>
@@ -16,7 +20,11 @@
 #include "ruxlib/core/ruxcontainer.h"
 #include "ruxlib/core/ruxcontainerprivate.h"
 #include "ruxlib/core/ruxmainprivate.h"
+#include "ruxlib/core/ruxwidgetprivate.h"
 #include "ruxlib/core/ruxmain.h"
+#include "ruxlib/core/ruxrc.h"
+#include "ruxlib/core/ruxwidgetaccelprivate.h"
+#include "ruxlib/core/ruxwindow.h"
 
 #include "ruxlib/object/ruxmarshallers.h"
 
@@ -54,6 +62,13 @@ RuxStyle *default_style = nullptr;
 ilvouint composite_child_count = 0;
 
 IlvoMemChunk *aux_info_mem_chunk = nullptr;
+
+// Pops a stack kept as a list, newest first.
+IlvoSList *without_top(IlvoSList *stack) {
+  IlvoSList *rest = stack->next;
+  ilvo_slist_free_1(stack);
+  return rest;
+}
 
 IlvoQuark key_id(IlvoQuark &id, const ilvochar *key) {
   if (!id) id = ilvo_quark_from_static_string(key);
@@ -116,19 +131,6 @@ RuxWidget *toplevel_of(RuxWidget *widget) {
 // named beside it and keeps to what the widget base needs of it until that
 // facility exists.
 
-// rux_accel_group_create_add and rux_accel_group_create_remove.
-ilvouint create_add_accelerator_signal(RuxType class_type, ilvouint run, ilvouint offset) {
-  return rux_signal_new("add-accelerator", run, class_type, offset,
-                        rux_marshal_none__int_pointer_int_int_int, RUX_TYPE_NONE, 5,
-                        RUX_TYPE_UINT, RUX_TYPE_ACCEL_GROUP, RUX_TYPE_UINT,
-                        RUX_TYPE_NOX_MODIFIER_TYPE, RUX_TYPE_ACCEL_FLAGS);
-}
-ilvouint create_remove_accelerator_signal(RuxType class_type, ilvouint run, ilvouint offset) {
-  return rux_signal_new("remove-accelerator", run, class_type, offset,
-                        rux_marshal_none__pointer_int_int, RUX_TYPE_NONE, 3,
-                        RUX_TYPE_ACCEL_GROUP, RUX_TYPE_UINT, RUX_TYPE_NOX_MODIFIER_TYPE);
-}
-
 bool is_container(RuxWidget *widget) { return RUX_IS_CONTAINER(widget); }
 
 RuxContainer *as_container(RuxWidget *widget) { return reinterpret_cast<RuxContainer *>(widget); }
@@ -152,14 +154,28 @@ void container_forget_focus_child(RuxWidget *parent, RuxWidget *widget) {
     rux_container_set_focus_child(as_container(parent), nullptr);
 }
 
-// rux_window_set_focus (toplevel, NULL) when the toplevel is a window whose
-// focus widget is the widget or inside it, whatever the parent's focus
-// child is, so that no focus pointer outlives its widget.
-void window_forget_focus_within(RuxWidget *, RuxWidget *) {}
+// Whether the candidate is the widget or one of its descendants.
+bool is_within(RuxWidget *candidate, RuxWidget *widget) {
+  for (; candidate; candidate = candidate->parent)
+    if (candidate == widget) return true;
+  return false;
+}
 
-// rux_window_set_default (toplevel, NULL) when the default widget is the
-// widget or inside it.
-void window_forget_default_within(RuxWidget *, RuxWidget *) {}
+// Clears the window's focus when the toplevel is a window whose focus
+// widget is the widget or inside it, whatever the parent's focus child is,
+// so that no focus pointer outlives its widget.
+void window_forget_focus_within(RuxWidget *toplevel, RuxWidget *widget) {
+  if (!RUX_IS_WINDOW(toplevel)) return;
+  auto *window = reinterpret_cast<RuxWindow *>(toplevel);
+  if (is_within(window->focus_widget, widget)) rux_window_set_focus(window, nullptr);
+}
+
+// Clears the window's default when it is the widget or inside it.
+void window_forget_default_within(RuxWidget *toplevel, RuxWidget *widget) {
+  if (!RUX_IS_WINDOW(toplevel)) return;
+  auto *window = reinterpret_cast<RuxWindow *>(toplevel);
+  if (is_within(window->default_widget, widget)) rux_window_set_default(window, nullptr);
+}
 
 // Takes the widget off the redraw queue (defined with the queue below).
 void redraw_queue_remove(RuxWidget *widget);
@@ -183,52 +199,13 @@ void container_queue_resize(RuxWidget *container) {
   rux_container_queue_resize(as_container(container));
 }
 
-// rux_widget_ensure_style: resource-file styles come with their own
-// facility; until then the style given at creation stays.
-void ensure_style(RuxWidget *) {}
+bool is_window(RuxWidget *widget) { return RUX_IS_WINDOW(widget); }
 
-// rux_widget_shape_combine_mask (widget, NULL, -1, -1): forgets the shape.
-void forget_shape(RuxWidget *widget) {
-  rux_object_remove_data(as_object(widget), RUX_WIDGET_KEY_SHAPE_INFO);
-  RUX_PRIVATE_UNSET_FLAG(widget, PRIVATE_RUX_HAS_SHAPE_MASK);
-}
-
-// rux_widget_event for the synthetic expose of "draw": "event" first, then
-// "expose_event" when nobody handled it.
-void deliver_expose(RuxWidget *widget, NoxEvent *event);
-
-// RUX_IS_WINDOW: the top-level window type, once it is registered.
-bool is_window(RuxWidget *widget) {
-  RuxType window_type = rux_type_from_name("RuxWindow");
-  return window_type && rux_type_is_a(RUX_OBJECT_TYPE(widget), window_type);
-}
-
-// rux_widget_set_sensitive and rux_widget_set_app_paintable.
 void set_flag(RuxWidget *widget, ilvouint32 flag, bool on) {
   if (on)
     RUX_WIDGET_SET_FLAGS(widget, flag);
   else
     RUX_WIDGET_UNSET_FLAGS(widget, flag);
-}
-
-// rux_widget_grab_focus and rux_widget_grab_default.
-void grab_focus(RuxWidget *) {}
-void grab_default(RuxWidget *) {}
-
-// rux_widget_set_name.
-void set_name(RuxWidget *widget, const ilvochar *name) {
-  ilvo_free(widget->name);
-  widget->name = ilvo_strdup(name);
-}
-
-// rux_widget_set_style: the widget takes the style, marked as the user's.
-void set_style(RuxWidget *widget, RuxStyle *style) {
-  if (!style || style == widget->style) return;
-  RuxStyle *previous = widget->style;
-  widget->style = rux_style_ref(style);
-  RUX_PRIVATE_SET_FLAG(widget, PRIVATE_RUX_USER_STYLE);
-  rux_signal_emit(as_object(widget), widget_signals[STYLE_SET], previous);
-  if (previous) rux_style_unref(previous);
 }
 
 // Stores a forced position or size; -2 keeps a value.
@@ -244,56 +221,239 @@ void force_geometry(RuxWidget *widget, ilvoint x, ilvoint y, ilvoint width, ilvo
   if (height > -2) aux_info->height = ilvoint16(height);
 }
 
-// rux_widget_set_events and rux_widget_set_extension_events keep their
-// word under the key; 0 removes it.
-void store_word(RuxWidget *widget, IlvoQuark key, ilvoint value) {
-  auto *word = static_cast<ilvoint *>(rux_object_get_data_by_id(as_object(widget), key));
-  if (value == 0) {
-    if (word) rux_object_remove_data_by_id(as_object(widget), key);
-    ilvo_free(word);
+// rux_selection_remove_all.
+void selection_remove_all(RuxWidget *) {}
+
+// ---------------------------------------------------------------------------
+// State propagation
+//
+// A state change travels down the tree in a small record: the state to take,
+// whether each widget returns to its saved state instead, whether the parent
+// is sensitive, and whether internal children are visited too.  Each
+// container hands its children a record of its own, so that what one child
+// subtree did never changes what its siblings receive.
+
+struct StateData {
+  RuxStateType state;
+  bool restore;
+  bool parent_sensitive;
+  bool all_children;
+};
+
+void propagate_state(RuxWidget *widget, ilvopointer data);
+
+void drop_window_focus(RuxWidget *widget) {
+  RuxWidget *window = rux_widget_get_ancestor(widget, RUX_TYPE_WINDOW);
+  if (window) rux_window_set_focus(RUX_WINDOW(window), nullptr);
+}
+
+// An insensitive widget is drawn insensitive and keeps the state to come
+// back to: the one it leaves when restoring (so that a widget losing its
+// own sensitivity returns to it), else the one it is given.
+void take_state(RuxWidget *widget, const StateData &data) {
+  set_flag(widget, RUX_PARENT_SENSITIVE, data.parent_sensitive);
+  if (RUX_WIDGET_IS_SENSITIVE(widget)) {
+    widget->state = data.restore ? widget->saved_state : ilvouint8(data.state);
     return;
   }
-  if (!word) {
-    word = ilvo_new(ilvoint, 1);
-    rux_object_set_data_by_id(as_object(widget), key, word);
-  }
-  *word = value;
+  ilvouint8 kept = data.restore ? widget->state : ilvouint8(data.state);
+  if (kept != RUX_STATE_INSENSITIVE) widget->saved_state = kept;
+  widget->state = RUX_STATE_INSENSITIVE;
 }
+
+void propagate_state(RuxWidget *widget, ilvopointer data) {
+  const StateData &given = *static_cast<StateData *>(data);
+  auto old_state = RuxStateType(widget->state);
+  take_state(widget, given);
+  if (RUX_WIDGET_HAS_FOCUS(widget) && !RUX_WIDGET_IS_SENSITIVE(widget)) drop_window_focus(widget);
+  if (widget->state == old_state) return;
+
+  rux_widget_ref(widget);
+  rux_signal_emit(as_object(widget), widget_signals[STATE_CHANGED], old_state);
+  if (is_container(widget)) {
+    StateData inner = given;
+    inner.parent_sensitive = RUX_WIDGET_IS_SENSITIVE(widget);
+    inner.state = RuxStateType(widget->state);
+    if (inner.all_children)
+      rux_container_forall(as_container(widget), propagate_state, &inner);
+    else
+      rux_container_foreach(as_container(widget), propagate_state, &inner);
+  }
+  rux_widget_unref(widget);
+}
+
+bool parent_is_sensitive(RuxWidget *widget) {
+  return !widget->parent || RUX_WIDGET_IS_SENSITIVE(widget->parent);
+}
+
+// ---------------------------------------------------------------------------
+// Styles
+//
+// A widget's style has one of three origins: the one it was created with
+// (no flag), resource files (RUX_RC_STYLE) or the application
+// (PRIVATE_RUX_USER_STYLE).  While either flag is set the creation style
+// may be kept, referenced, under "rux-saved-default-style".
+
+RuxStyle *saved_style_of(RuxWidget *widget) {
+  return static_cast<RuxStyle *>(
+      rux_object_get_data_by_id(as_object(widget), saved_default_style_key()));
+}
+
+void save_current_style(RuxWidget *widget) {
+  if (saved_style_of(widget) || !widget->style) return;
+  rux_style_ref(widget->style);
+  rux_object_set_data_by_id(as_object(widget), saved_default_style_key(), widget->style);
+}
+
+// Answers the saved style with the reference the key held.
+RuxStyle *take_saved_style(RuxWidget *widget) {
+  RuxStyle *saved = saved_style_of(widget);
+  if (saved) rux_object_remove_no_notify_by_id(as_object(widget), saved_default_style_key());
+  return saved;
+}
+
+bool style_chosen(RuxWidget *widget) {
+  return RUX_WIDGET_RC_STYLE(widget) || RUX_WIDGET_USER_STYLE(widget);
+}
+
+// The widget keeps its one reference on the record it draws with, which
+// may be a copy made for the window.
+void attach_style(RuxWidget *widget) {
+  RuxStyle *attached = rux_style_attach(widget->style, widget->window);
+  if (attached == widget->style) return;
+  rux_style_ref(attached);
+  rux_style_unref(widget->style);
+  widget->style = attached;
+}
+
+// Installs the style.  "initial" announces a widget's first style: then
+// "style_set" passes no previous style and no new size is asked for.
+void set_style_internal(RuxWidget *widget, RuxStyle *style, bool initial) {
+  ilvo_return_if_fail(style != NULL);
+  if (style == widget->style) {
+    if (initial) rux_signal_emit(as_object(widget), widget_signals[STYLE_SET], NULL);
+    return;
+  }
+  bool attached = RUX_WIDGET_REALIZED(widget) && widget->window;
+  if (attached) {
+    rux_widget_reset_shapes(widget);
+    rux_style_detach(widget->style);
+  }
+  RuxStyle *previous = widget->style;
+  widget->style = rux_style_ref(style);
+  if (attached) attach_style(widget);
+  rux_signal_emit(as_object(widget), widget_signals[STYLE_SET], initial ? nullptr : previous);
+  if (previous) rux_style_unref(previous);
+
+  if (widget->parent && !initial) {
+    RuxRequisition before = widget->requisition;
+    rux_widget_size_request(widget, nullptr);
+    if (before.width != widget->requisition.width || before.height != widget->requisition.height)
+      rux_widget_queue_resize(widget);
+    else if (RUX_WIDGET_DRAWABLE(widget))
+      rux_widget_queue_clear(widget);
+  }
+}
+
+// Resource-file styles depend on the widget path, which changes with the
+// parent: the subtree's widgets that carry one look theirs up again.
+void reapply_rc_styles(RuxWidget *widget, ilvopointer) {
+  if (RUX_WIDGET_RC_STYLE(widget)) rux_widget_set_rc_style(widget);
+  if (is_container(widget)) rux_container_forall(as_container(widget), reapply_rc_styles, nullptr);
+}
+
+// Joining a parent: the widget takes the parent's state unless that is
+// normal, and its sensitivity; all children are visited when the
+// sensitivity changes.
+void inherit_from_parent(RuxWidget *widget, RuxWidget *parent) {
+  StateData data;
+  data.state = parent->state != RUX_STATE_NORMAL ? RuxStateType(parent->state)
+                                                 : RuxStateType(widget->state);
+  data.restore = false;
+  data.parent_sensitive = RUX_WIDGET_IS_SENSITIVE(parent);
+  data.all_children = RUX_WIDGET_IS_SENSITIVE(parent) != RUX_WIDGET_IS_SENSITIVE(widget);
+  propagate_state(widget, &data);
+  reapply_rc_styles(widget, nullptr);
+}
+
+void style_set_background(RuxWidget *widget, RuxStyle *) {
+  if (RUX_WIDGET_REALIZED(widget) && !RUX_WIDGET_NO_WINDOW(widget))
+    rux_style_set_background(widget->style, widget->window, RuxStateType(widget->state));
+}
+
+// ---------------------------------------------------------------------------
+// Window settings
+
+// Process-wide: the stacks hold no references; the default colour map
+// holds one.
+IlvoSList *colormap_stack = nullptr;
+IlvoSList *visual_stack = nullptr;
+NoxColormap *default_colormap = nullptr;
+NoxVisual *default_visual = nullptr;
+
+// The event mask and the extension-event mode live in heap words under
+// their keys.
 ilvoint stored_word(RuxWidget *widget, IlvoQuark key) {
   auto *word = static_cast<ilvoint *>(rux_object_get_data_by_id(as_object(widget), key));
   return word ? *word : 0;
 }
 
-// rux_widget_get_parent_window: the window set for the children, else the
-// parent's own.
-NoxWindow *parent_window_of(RuxWidget *widget) {
-  auto *window =
-      static_cast<NoxWindow *>(rux_object_get_data_by_id(as_object(widget), parent_window_key()));
-  if (window) return window;
-  return widget->parent ? widget->parent->window : nullptr;
+ilvoint *word_of(RuxWidget *widget, IlvoQuark key) {
+  auto *word = static_cast<ilvoint *>(rux_object_get_data_by_id(as_object(widget), key));
+  if (!word) {
+    word = ilvo_new(ilvoint, 1);
+    *word = 0;
+    rux_object_set_data_by_id(as_object(widget), key, word);
+  }
+  return word;
 }
 
-// rux_widget_set_parent_window (widget, NULL).
-void forget_parent_window(RuxWidget *widget) {
-  auto *window =
-      static_cast<NoxWindow *>(rux_object_get_data_by_id(as_object(widget), parent_window_key()));
-  if (!window) return;
-  rux_object_remove_no_notify_by_id(as_object(widget), parent_window_key());
-  nox_window_unref(window);
+void free_word(RuxObject *object, IlvoQuark key) {
+  if (ilvopointer word = rux_object_get_data_by_id(object, key)) {
+    rux_object_remove_no_notify_by_id(object, key);
+    ilvo_free(word);
+  }
 }
 
-// The state propagation from the new parent and the re-application of
-// resource-file styles to the widget and its descendants.
-void inherit_from_parent(RuxWidget *, RuxWidget *) {}
+// A new widget stores only a pushed colour map or visual that differs from
+// the default, so that an unchanged default is not copied into every
+// widget.
+void take_pushed_colormap_and_visual(RuxWidget *widget) {
+  if (colormap_stack) {
+    auto *colormap = static_cast<NoxColormap *>(colormap_stack->data);
+    if (colormap != rux_widget_get_default_colormap()) rux_widget_set_colormap(widget, colormap);
+  }
+  if (visual_stack) {
+    auto *visual = static_cast<NoxVisual *>(visual_stack->data);
+    if (visual != rux_widget_get_default_visual()) rux_widget_set_visual(widget, visual);
+  }
+}
 
-// A new widget stores the colormap and visual on top of their stacks with
-// rux_widget_set_colormap and rux_widget_set_visual when they differ from
-// the defaults.
-void take_pushed_colormap_and_visual(RuxWidget *) {}
+// The record holds a reference on its mask; the key's destroy function
+// releases both.
+void shape_info_destroy(ilvopointer data) {
+  auto *shape_info = static_cast<RuxWidgetShapeInfo *>(data);
+  if (shape_info->shape_mask) nox_bitmap_unref(shape_info->shape_mask);
+  ilvo_free(shape_info);
+}
 
-// rux_grab_remove and rux_selection_remove_all.
-void grab_remove(RuxWidget *) {}
-void selection_remove_all(RuxWidget *) {}
+RuxWidgetShapeInfo *shape_info_of(RuxWidget *widget) {
+  return static_cast<RuxWidgetShapeInfo *>(
+      rux_object_get_data(as_object(widget), RUX_WIDGET_KEY_SHAPE_INFO));
+}
+
+// Removes the shape from the widget's windows, down to the first window
+// that belongs to another widget.
+void reset_shapes_below(RuxWidget *widget, NoxWindow *window) {
+  ilvopointer owner = nullptr;
+  nox_window_get_user_data(window, &owner);
+  if (owner != widget) return;
+  nox_window_shape_combine_mask(window, nullptr, 0, 0);
+  IlvoList *children = nox_window_get_children(window);
+  for (IlvoList *node = children; node; node = node->next)
+    reset_shapes_below(widget, static_cast<NoxWindow *>(node->data));
+  ilvo_list_free(children);
+}
 
 // ---------------------------------------------------------------------------
 // The signal table
@@ -413,9 +573,9 @@ static_assert(sizeof(signal_specs) / sizeof(signal_specs[0]) == LAST_SIGNAL);
 
 ilvouint register_signal(const SignalSpec &spec, RuxType widget_type) {
   if (spec.index == ADD_ACCELERATOR)
-    return create_add_accelerator_signal(widget_type, spec.run, spec.offset);
+    return rux_accel_group_create_add(widget_type, RuxSignalRunType(spec.run), spec.offset);
   if (spec.index == REMOVE_ACCELERATOR)
-    return create_remove_accelerator_signal(widget_type, spec.run, spec.offset);
+    return rux_accel_group_create_remove(widget_type, RuxSignalRunType(spec.run), spec.offset);
   RuxType params[6];
   for (ilvouint i = 0; i < spec.nparams; i++) params[i] = param_type(spec.params[i]);
   return rux_signal_newv(spec.name, spec.run, widget_type, spec.offset, spec.marshaller,
@@ -479,7 +639,7 @@ void widget_set_arg(RuxObject *object, RuxArg *arg, ilvouint arg_id) {
   auto *widget = reinterpret_cast<RuxWidget *>(object);
   bool on = RUX_VALUE_BOOL(*arg) != FALSE;
   switch (arg_id) {
-    case ARG_NAME: set_name(widget, RUX_VALUE_STRING(*arg)); break;
+    case ARG_NAME: rux_widget_set_name(widget, RUX_VALUE_STRING(*arg)); break;
     case ARG_PARENT:
       container_add(reinterpret_cast<RuxWidget *>(RUX_VALUE_OBJECT(*arg)), widget);
       break;
@@ -488,25 +648,27 @@ void widget_set_arg(RuxObject *object, RuxArg *arg, ilvouint arg_id) {
     case ARG_WIDTH: rux_widget_set_usize(widget, RUX_VALUE_INT(*arg), -2); break;
     case ARG_HEIGHT: rux_widget_set_usize(widget, -2, RUX_VALUE_INT(*arg)); break;
     case ARG_VISIBLE: on ? rux_widget_show(widget) : rux_widget_hide(widget); break;
-    case ARG_SENSITIVE: set_flag(widget, RUX_SENSITIVE, on); break;
-    case ARG_APP_PAINTABLE: set_flag(widget, RUX_APP_PAINTABLE, on); break;
+    case ARG_SENSITIVE: rux_widget_set_sensitive(widget, on); break;
+    case ARG_APP_PAINTABLE: rux_widget_set_app_paintable(widget, on); break;
     case ARG_CAN_FOCUS: set_layout_flag(widget, RUX_CAN_FOCUS, on); break;
     case ARG_HAS_FOCUS:
-      if (on) grab_focus(widget);
+      if (on) rux_widget_grab_focus(widget);
       break;
     case ARG_CAN_DEFAULT: set_layout_flag(widget, RUX_CAN_DEFAULT, on); break;
     case ARG_HAS_DEFAULT:
-      if (on) grab_default(widget);
+      if (on) rux_widget_grab_default(widget);
       break;
     case ARG_RECEIVES_DEFAULT: set_flag(widget, RUX_RECEIVES_DEFAULT, on); break;
     case ARG_COMPOSITE_CHILD: set_flag(widget, RUX_COMPOSITE_CHILD, on); break;
-    case ARG_STYLE: set_style(widget, static_cast<RuxStyle *>(RUX_VALUE_BOXED(*arg))); break;
+    case ARG_STYLE:
+      rux_widget_set_style(widget, static_cast<RuxStyle *>(RUX_VALUE_BOXED(*arg)));
+      break;
     case ARG_EVENTS:
       if (!RUX_WIDGET_REALIZED(widget) && !RUX_WIDGET_NO_WINDOW(widget))
-        store_word(widget, event_mask_key(), RUX_VALUE_FLAGS(*arg));
+        rux_widget_set_events(widget, NoxEventMask(RUX_VALUE_FLAGS(*arg)));
       break;
     case ARG_EXTENSION_EVENTS:
-      store_word(widget, extension_event_mode_key(), RUX_VALUE_FLAGS(*arg));
+      rux_widget_set_extension_events(widget, NoxExtensionMode(RUX_VALUE_FLAGS(*arg)));
       break;
     default: break;
   }
@@ -558,7 +720,7 @@ void widget_shutdown(RuxObject *object) {
 
 void widget_destroy(RuxObject *object) {
   auto *widget = reinterpret_cast<RuxWidget *>(object);
-  grab_remove(widget);
+  rux_grab_remove(widget);
   selection_remove_all(widget);
   if (auto *saved = static_cast<RuxStyle *>(
           rux_object_get_data_by_id(object, saved_default_style_key()))) {
@@ -568,13 +730,6 @@ void widget_destroy(RuxObject *object) {
   if (widget->style) rux_style_unref(widget->style);
   widget->style = nullptr;
   parent_class->destroy(object);
-}
-
-void free_word(RuxObject *object, IlvoQuark key) {
-  if (ilvopointer word = rux_object_get_data_by_id(object, key)) {
-    rux_object_remove_no_notify_by_id(object, key);
-    ilvo_free(word);
-  }
 }
 
 void widget_finalize(RuxObject *object) {
@@ -617,22 +772,12 @@ void widget_real_unmap(RuxWidget *widget) {
   if (!RUX_WIDGET_NO_WINDOW(widget)) nox_window_hide(widget->window);
 }
 
-// The widget keeps its one reference on the record it draws with, which
-// may be a copy made for the window.
-void attach_style(RuxWidget *widget) {
-  RuxStyle *attached = rux_style_attach(widget->style, widget->window);
-  if (attached == widget->style) return;
-  rux_style_ref(attached);
-  rux_style_unref(widget->style);
-  widget->style = attached;
-}
-
 // Only windowless widgets may rely on it: they draw into the parent's window.
 void widget_real_realize(RuxWidget *widget) {
   ilvo_return_if_fail(RUX_WIDGET_NO_WINDOW (widget));
   RUX_WIDGET_SET_FLAGS(widget, RUX_REALIZED);
   if (widget->parent) {
-    widget->window = parent_window_of(widget);
+    widget->window = rux_widget_get_parent_window(widget);
     if (widget->window) nox_window_ref(widget->window);
   }
   if (widget->window) attach_style(widget);
@@ -703,15 +848,8 @@ void widget_real_draw(RuxWidget *widget, NoxRectangle *area) {
   event.expose.send_event = TRUE;
   event.expose.area = *area;
   event.expose.count = 0;
-  deliver_expose(widget, &event);
+  rux_widget_event(widget, &event);
   nox_window_unref(event.expose.window);
-}
-
-void deliver_expose(RuxWidget *widget, NoxEvent *event) {
-  ilvoint handled = FALSE;
-  rux_signal_emit(as_object(widget), widget_signals[EVENT], event, &handled);
-  if (!handled && !RUX_OBJECT_DESTROYED(widget))
-    rux_signal_emit(as_object(widget), widget_signals[EXPOSE_EVENT], event, &handled);
 }
 
 // ---------------------------------------------------------------------------
@@ -1009,8 +1147,8 @@ void widget_class_init(ilvopointer klass) {
   object_class->destroy = widget_destroy;
   object_class->finalize = widget_finalize;
 
-  // Styles, accelerators, key bindings and selections come with their own
-  // facilities; until then their slots stay empty.
+  // Selections come with their own facility; until then their slots stay
+  // empty.
   widget_class->activate_signal = 0;
   widget_class->set_scroll_adjustments_signal = 0;
   widget_class->show = widget_real_show;
@@ -1024,13 +1162,15 @@ void widget_class_init(ilvopointer klass) {
   widget_class->draw = widget_real_draw;
   widget_class->size_request = widget_real_size_request;
   widget_class->size_allocate = widget_real_size_allocate;
+  widget_class->style_set = style_set_background;
+  widget_class->grab_focus = rux_widget_real_grab_focus;
   widget_class->debug_msg = widget_real_debug_msg;
+  rux_widget_accel_class_init(widget_class);
 }
 
 RuxStyle *style_for_new_widget() {
   if (style_stack) return static_cast<RuxStyle *>(style_stack->data);
-  if (!default_style) default_style = rux_style_new();
-  return default_style;
+  return rux_widget_get_default_style();
 }
 
 void widget_init(ilvopointer instance, ilvopointer) {
@@ -1219,7 +1359,7 @@ void rux_widget_unparent(RuxWidget *widget) {
 
   if (RUX_WIDGET_REALIZED(widget) && !RUX_WIDGET_IN_REPARENT(widget)) rux_widget_unrealize(widget);
   widget->parent = nullptr;
-  forget_parent_window(widget);
+  rux_widget_set_parent_window(widget, nullptr);
   rux_signal_emit(as_object(widget), widget_signals[PARENT_SET], parent);
   rux_widget_unref(widget);
 }
@@ -1243,7 +1383,7 @@ void rux_widget_reparent(RuxWidget *widget, RuxWidget *new_parent) {
 
   if (RUX_WIDGET_IN_REPARENT(widget)) {
     RUX_PRIVATE_UNSET_FLAG(widget, PRIVATE_RUX_IN_REPARENT);
-    move_windows(widget, parent_window_of(widget));
+    move_windows(widget, rux_widget_get_parent_window(widget));
   }
 }
 
@@ -1345,7 +1485,7 @@ void rux_widget_realize(RuxWidget *widget) {
   RUX_RETURN_IF_NOT_WIDGET(widget);
   if (RUX_WIDGET_REALIZED(widget)) return;
   if (widget->parent && !RUX_WIDGET_REALIZED(widget->parent)) rux_widget_realize(widget->parent);
-  ensure_style(widget);
+  rux_widget_ensure_style(widget);
   rux_signal_emit(as_object(widget), widget_signals[REALIZE]);
   apply_shape(widget);
   apply_extension_events(widget);
@@ -1354,7 +1494,7 @@ void rux_widget_realize(RuxWidget *widget) {
 void rux_widget_unrealize(RuxWidget *widget) {
   RUX_RETURN_IF_NOT_WIDGET(widget);
   if (RUX_CONTAINER_REDRAW_PENDING(widget)) redraw_queue_remove(widget);
-  if (RUX_WIDGET_HAS_SHAPE_MASK(widget)) forget_shape(widget);
+  if (RUX_WIDGET_HAS_SHAPE_MASK(widget)) rux_widget_shape_combine_mask(widget, nullptr, -1, -1);
   if (!RUX_WIDGET_REALIZED(widget)) return;
   rux_signal_emit(as_object(widget), widget_signals[UNREALIZE]);
   RUX_WIDGET_UNSET_FLAGS(widget, RUX_REALIZED | RUX_MAPPED);
@@ -1443,7 +1583,7 @@ void rux_widget_draw_default(RuxWidget *widget) {
 void rux_widget_size_request(RuxWidget *widget, RuxRequisition *requisition) {
   RUX_RETURN_IF_NOT_WIDGET(widget);
   rux_widget_ref(widget);
-  ensure_style(widget);
+  rux_widget_ensure_style(widget);
   rux_signal_emit(as_object(widget), widget_signals[SIZE_REQUEST], &widget->requisition);
   if (requisition) rux_widget_get_child_requisition(widget, requisition);
   rux_widget_unref(widget);
@@ -1508,4 +1648,413 @@ void rux_widget_queue_resize(RuxWidget *widget) {
     container_queue_resize(widget->parent);
   else if (RUX_WIDGET_TOPLEVEL(widget))
     container_queue_resize(widget);
+}
+
+// ---------------------------------------------------------------------------
+// Names and state
+
+void rux_widget_set_name(RuxWidget *widget, const ilvochar *name) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  // Copied first: the new name may be the old one.
+  ilvochar *copy = ilvo_strdup(name);
+  ilvo_free(widget->name);
+  widget->name = copy;
+  if (!RUX_WIDGET_USER_STYLE(widget)) rux_widget_set_rc_style(widget);
+}
+
+ilvochar *rux_widget_get_name(RuxWidget *widget) {
+  ilvo_return_val_if_fail(widget != NULL, NULL);
+  ilvo_return_val_if_fail(RUX_IS_WIDGET (widget), NULL);
+  if (widget->name) return widget->name;
+  return const_cast<ilvochar *>(rux_type_name(RUX_WIDGET_TYPE(widget)));
+}
+
+void rux_widget_set_state(RuxWidget *widget, RuxStateType state) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  if (state == widget->state) return;
+  if (state == RUX_STATE_INSENSITIVE) {
+    rux_widget_set_sensitive(widget, FALSE);
+    return;
+  }
+  StateData data = {state, false, parent_is_sensitive(widget), false};
+  propagate_state(widget, &data);
+  if (RUX_WIDGET_DRAWABLE(widget)) rux_widget_queue_clear(widget);
+}
+
+// Losing sensitivity takes the whole subtree, internal children included,
+// to the insensitive state; regaining it returns each widget to its saved
+// state.
+void rux_widget_set_sensitive(RuxWidget *widget, ilvoboolean sensitive) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  bool on = sensitive != FALSE;
+  if (on == RUX_WIDGET_SENSITIVE(widget)) return;
+  StateData data;
+  if (on) {
+    RUX_WIDGET_SET_FLAGS(widget, RUX_SENSITIVE);
+    data.state = RuxStateType(widget->saved_state);
+  } else {
+    RUX_WIDGET_UNSET_FLAGS(widget, RUX_SENSITIVE);
+    data.state = RuxStateType(widget->state);
+  }
+  data.restore = true;
+  data.parent_sensitive = parent_is_sensitive(widget);
+  data.all_children = true;
+  propagate_state(widget, &data);
+  if (RUX_WIDGET_DRAWABLE(widget)) rux_widget_queue_clear(widget);
+}
+
+void rux_widget_set_app_paintable(RuxWidget *widget, ilvoboolean app_paintable) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  bool on = app_paintable != FALSE;
+  if (on == RUX_WIDGET_APP_PAINTABLE(widget)) return;
+  set_flag(widget, RUX_APP_PAINTABLE, on);
+  if (RUX_WIDGET_DRAWABLE(widget)) rux_widget_queue_clear(widget);
+}
+
+// ---------------------------------------------------------------------------
+// Styles
+
+void rux_widget_set_style(RuxWidget *widget, RuxStyle *style) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  ilvo_return_if_fail(style != NULL);
+  bool initial = !style_chosen(widget);
+  RUX_WIDGET_UNSET_FLAGS(widget, RUX_RC_STYLE);
+  RUX_PRIVATE_SET_FLAG(widget, PRIVATE_RUX_USER_STYLE);
+  save_current_style(widget);
+  set_style_internal(widget, style, initial);
+}
+
+void rux_widget_ensure_style(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  if (!style_chosen(widget)) rux_widget_set_rc_style(widget);
+}
+
+// Without a resource-file style the widget goes back to its creation
+// style; a widget that never had another announces that one.
+void rux_widget_set_rc_style(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  bool initial = !style_chosen(widget);
+  RUX_PRIVATE_UNSET_FLAG(widget, PRIVATE_RUX_USER_STYLE);
+  RUX_WIDGET_SET_FLAGS(widget, RUX_RC_STYLE);
+  if (RuxStyle *rc_style = rux_rc_get_style(widget)) {
+    save_current_style(widget);
+    set_style_internal(widget, rc_style, initial);
+  } else if (RuxStyle *saved = take_saved_style(widget)) {
+    set_style_internal(widget, saved, initial);
+    rux_style_unref(saved);
+  } else if (initial && widget->style) {
+    set_style_internal(widget, widget->style, true);
+  }
+}
+
+void rux_widget_restore_default_style(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  RUX_PRIVATE_UNSET_FLAG(widget, PRIVATE_RUX_USER_STYLE);
+  if (RuxStyle *saved = take_saved_style(widget)) {
+    set_style_internal(widget, saved, false);
+    rux_style_unref(saved);
+  }
+}
+
+RuxStyle *rux_widget_get_style(RuxWidget *widget) {
+  ilvo_return_val_if_fail(widget != NULL, NULL);
+  ilvo_return_val_if_fail(RUX_IS_WIDGET (widget), NULL);
+  return widget->style;
+}
+
+namespace {
+
+void rc_style_release(ilvopointer rc_style) {
+  rux_rc_style_unref(static_cast<RuxRcStyle *>(rc_style));
+}
+
+IlvoQuark rc_style_key() {
+  static IlvoQuark id = 0;
+  return key_id(id, RUX_WIDGET_KEY_RC_STYLE);
+}
+
+}  // namespace
+
+// NULL drops the widget's own rc style.
+void rux_widget_modify_style(RuxWidget *widget, RuxRcStyle *style) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  if (style == rux_object_get_data_by_id(as_object(widget), rc_style_key())) return;
+  rux_object_set_data_by_id_full(as_object(widget), rc_style_key(), style, rc_style_release);
+}
+
+void rux_widget_reset_rc_styles(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  reapply_rc_styles(widget, nullptr);
+}
+
+void rux_widget_set_default_style(RuxStyle *style) {
+  if (style == default_style) return;
+  if (default_style) rux_style_unref(default_style);
+  default_style = style;
+  if (style) rux_style_ref(style);
+}
+
+// The style made on first use keeps a reference of its own for good; the
+// default comes back to it after being reset.
+RuxStyle *rux_widget_get_default_style(void) {
+  static RuxStyle *built_in = rux_style_new();
+  if (!default_style) default_style = rux_style_ref(built_in);
+  return default_style;
+}
+
+void rux_widget_push_style(RuxStyle *style) {
+  ilvo_return_if_fail(style != NULL);
+  style_stack = ilvo_slist_prepend(style_stack, rux_style_ref(style));
+}
+
+void rux_widget_pop_style(void) {
+  if (!style_stack) return;
+  rux_style_unref(static_cast<RuxStyle *>(style_stack->data));
+  style_stack = without_top(style_stack);
+}
+
+// ---------------------------------------------------------------------------
+// Paths
+//
+// A path is written from the widget up to its toplevel, each name
+// backwards, into a buffer kept for the next call; reversing that text
+// gives the names from the toplevel down.
+
+namespace {
+
+std::string widget_path_buffer;
+std::string class_path_buffer;
+
+const ilvochar *widget_name_of(RuxWidget *widget) { return rux_widget_get_name(widget); }
+const ilvochar *class_name_of(RuxWidget *widget) { return rux_type_name(RUX_WIDGET_TYPE(widget)); }
+
+void build_path(RuxWidget *widget, std::string &buffer, const ilvochar *(*name_of)(RuxWidget *),
+                ilvouint *path_length, ilvochar **path, ilvochar **path_reversed) {
+  buffer.clear();
+  for (RuxWidget *level = widget; level; level = level->parent) {
+    std::string_view name = name_of(level);
+    buffer.append(name.rbegin(), name.rend());
+    if (level->parent) buffer += '.';
+  }
+  if (path_length) *path_length = ilvouint(buffer.size());
+  if (path_reversed) *path_reversed = ilvo_strdup(buffer.c_str());
+  if (path) {
+    *path = ilvo_strdup(buffer.c_str());
+    std::reverse(*path, *path + buffer.size());
+  }
+}
+
+}  // namespace
+
+void rux_widget_path(RuxWidget *widget, ilvouint *path_length, ilvochar **path,
+                     ilvochar **path_reversed) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  build_path(widget, widget_path_buffer, widget_name_of, path_length, path, path_reversed);
+}
+
+void rux_widget_class_path(RuxWidget *widget, ilvouint *path_length, ilvochar **path,
+                           ilvochar **path_reversed) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  build_path(widget, class_path_buffer, class_name_of, path_length, path, path_reversed);
+}
+
+// ---------------------------------------------------------------------------
+// Parent window and events
+
+namespace {
+
+void window_release(ilvopointer window) { nox_window_unref(static_cast<NoxWindow *>(window)); }
+
+}  // namespace
+
+// The stored window is referenced; the key's destroy function releases it
+// when it is replaced, reset or the widget goes.
+void rux_widget_set_parent_window(RuxWidget *widget, NoxWindow *parent_window) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  if (parent_window == rux_object_get_data_by_id(as_object(widget), parent_window_key())) return;
+  if (parent_window) nox_window_ref(parent_window);
+  rux_object_set_data_by_id_full(as_object(widget), parent_window_key(), parent_window,
+                                 window_release);
+}
+
+NoxWindow *rux_widget_get_parent_window(RuxWidget *widget) {
+  ilvo_return_val_if_fail(widget != NULL, NULL);
+  ilvo_return_val_if_fail(RUX_IS_WIDGET (widget), NULL);
+  ilvo_return_val_if_fail(widget->parent != NULL, NULL);
+  auto *window =
+      static_cast<NoxWindow *>(rux_object_get_data_by_id(as_object(widget), parent_window_key()));
+  return window ? window : widget->parent->window;
+}
+
+void rux_widget_set_events(RuxWidget *widget, NoxEventMask events) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  ilvo_return_if_fail(!RUX_WIDGET_NO_WINDOW (widget));
+  ilvo_return_if_fail(!RUX_WIDGET_REALIZED (widget));
+  if (events)
+    *word_of(widget, event_mask_key()) = events;
+  else
+    free_word(as_object(widget), event_mask_key());
+}
+
+void rux_widget_add_events(RuxWidget *widget, NoxEventMask events) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  ilvo_return_if_fail(!RUX_WIDGET_NO_WINDOW (widget));
+  if (events)
+    *word_of(widget, event_mask_key()) |= events;
+  else
+    free_word(as_object(widget), event_mask_key());
+  if (RUX_WIDGET_REALIZED(widget) && widget->window)
+    nox_window_set_events(widget->window,
+                          NoxEventMask(nox_window_get_events(widget->window) | events));
+}
+
+NoxEventMask rux_widget_get_events(RuxWidget *widget) {
+  ilvo_return_val_if_fail(widget != NULL, NoxEventMask(0));
+  ilvo_return_val_if_fail(RUX_IS_WIDGET (widget), NoxEventMask(0));
+  return NoxEventMask(stored_word(widget, event_mask_key()));
+}
+
+// Takes effect when the widget is realized.
+void rux_widget_set_extension_events(RuxWidget *widget, NoxExtensionMode mode) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  *word_of(widget, extension_event_mode_key()) = mode;
+}
+
+NoxExtensionMode rux_widget_get_extension_events(RuxWidget *widget) {
+  ilvo_return_val_if_fail(widget != NULL, NoxExtensionMode(0));
+  ilvo_return_val_if_fail(RUX_IS_WIDGET (widget), NoxExtensionMode(0));
+  return NoxExtensionMode(stored_word(widget, extension_event_mode_key()));
+}
+
+// ---------------------------------------------------------------------------
+// Colour maps and visuals
+
+void rux_widget_set_colormap(RuxWidget *widget, NoxColormap *colormap) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  ilvo_return_if_fail(!RUX_WIDGET_REALIZED (widget));
+  ilvo_return_if_fail(colormap != NULL);
+  rux_object_set_data(as_object(widget), RUX_WIDGET_KEY_COLORMAP, colormap);
+}
+
+NoxColormap *rux_widget_get_colormap(RuxWidget *widget) {
+  ilvo_return_val_if_fail(widget != NULL, NULL);
+  ilvo_return_val_if_fail(RUX_IS_WIDGET (widget), NULL);
+  if (widget->window)
+    if (NoxColormap *colormap = nox_window_get_colormap(widget->window)) return colormap;
+  if (auto *colormap = static_cast<NoxColormap *>(
+          rux_object_get_data(as_object(widget), RUX_WIDGET_KEY_COLORMAP)))
+    return colormap;
+  return rux_widget_get_default_colormap();
+}
+
+void rux_widget_set_visual(RuxWidget *widget, NoxVisual *visual) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  ilvo_return_if_fail(!RUX_WIDGET_REALIZED (widget));
+  ilvo_return_if_fail(visual != NULL);
+  rux_object_set_data(as_object(widget), RUX_WIDGET_KEY_VISUAL, visual);
+}
+
+NoxVisual *rux_widget_get_visual(RuxWidget *widget) {
+  ilvo_return_val_if_fail(widget != NULL, NULL);
+  ilvo_return_val_if_fail(RUX_IS_WIDGET (widget), NULL);
+  if (widget->window)
+    if (NoxVisual *visual = nox_window_get_visual(widget->window)) return visual;
+  if (auto *visual =
+          static_cast<NoxVisual *>(rux_object_get_data(as_object(widget), RUX_WIDGET_KEY_VISUAL)))
+    return visual;
+  return rux_widget_get_default_visual();
+}
+
+void rux_widget_push_colormap(NoxColormap *cmap) {
+  ilvo_return_if_fail(cmap != NULL);
+  colormap_stack = ilvo_slist_prepend(colormap_stack, cmap);
+}
+
+void rux_widget_pop_colormap(void) {
+  if (colormap_stack) colormap_stack = without_top(colormap_stack);
+}
+
+void rux_widget_push_visual(NoxVisual *visual) {
+  ilvo_return_if_fail(visual != NULL);
+  visual_stack = ilvo_slist_prepend(visual_stack, visual);
+}
+
+void rux_widget_pop_visual(void) {
+  if (visual_stack) visual_stack = without_top(visual_stack);
+}
+
+void rux_widget_set_default_colormap(NoxColormap *colormap) {
+  if (colormap == default_colormap) return;
+  if (default_colormap) nox_colormap_unref(default_colormap);
+  default_colormap = colormap;
+  if (colormap) nox_colormap_ref(colormap);
+}
+
+NoxColormap *rux_widget_get_default_colormap(void) {
+  if (!default_colormap) default_colormap = nox_colormap_ref(nox_colormap_get_system());
+  return default_colormap;
+}
+
+void rux_widget_set_default_visual(NoxVisual *visual) { default_visual = visual; }
+
+NoxVisual *rux_widget_get_default_visual(void) {
+  if (!default_visual) default_visual = nox_visual_get_system();
+  return default_visual;
+}
+
+// ---------------------------------------------------------------------------
+// Shapes and composite names
+
+void rux_widget_shape_combine_mask(RuxWidget *widget, NoxBitmap *shape_mask, ilvoint offset_x,
+                                   ilvoint offset_y) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  ilvo_return_if_fail(!RUX_WIDGET_NO_WINDOW (widget));
+  if (!shape_mask) {
+    RUX_PRIVATE_UNSET_FLAG(widget, PRIVATE_RUX_HAS_SHAPE_MASK);
+    if (widget->window) nox_window_shape_combine_mask(widget->window, nullptr, 0, 0);
+    rux_object_remove_data(as_object(widget), RUX_WIDGET_KEY_SHAPE_INFO);
+    return;
+  }
+  RUX_PRIVATE_SET_FLAG(widget, PRIVATE_RUX_HAS_SHAPE_MASK);
+  RuxWidgetShapeInfo *shape_info = shape_info_of(widget);
+  if (!shape_info) {
+    shape_info = ilvo_new0(RuxWidgetShapeInfo, 1);
+    rux_object_set_data_full(as_object(widget), RUX_WIDGET_KEY_SHAPE_INFO, shape_info,
+                             shape_info_destroy);
+  }
+  nox_bitmap_ref(shape_mask);
+  if (shape_info->shape_mask) nox_bitmap_unref(shape_info->shape_mask);
+  shape_info->shape_mask = shape_mask;
+  shape_info->offset_x = ilvoint16(offset_x);
+  shape_info->offset_y = ilvoint16(offset_y);
+  if (widget->window)
+    nox_window_shape_combine_mask(widget->window, shape_mask, offset_x, offset_y);
+}
+
+void rux_widget_reset_shapes(RuxWidget *widget) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  ilvo_return_if_fail(RUX_WIDGET_REALIZED (widget));
+  if (!RUX_WIDGET_HAS_SHAPE_MASK(widget) && widget->window)
+    reset_shapes_below(widget, widget->window);
+}
+
+void rux_widget_push_composite_child(void) { composite_child_count++; }
+
+void rux_widget_pop_composite_child(void) {
+  if (composite_child_count > 0) composite_child_count--;
+}
+
+void rux_widget_set_composite_name(RuxWidget *widget, const ilvochar *name) {
+  RUX_RETURN_IF_NOT_WIDGET(widget);
+  ilvo_return_if_fail(RUX_WIDGET_COMPOSITE_CHILD (widget));
+  ilvo_return_if_fail(name != NULL);
+  rux_object_set_data_full(as_object(widget), RUX_WIDGET_KEY_COMPOSITE_NAME, ilvo_strdup(name),
+                           ilvo_free);
+}
+
+ilvochar *rux_widget_get_composite_name(RuxWidget *widget) {
+  ilvo_return_val_if_fail(widget != NULL, NULL);
+  ilvo_return_val_if_fail(RUX_IS_WIDGET (widget), NULL);
+  if (!RUX_WIDGET_COMPOSITE_CHILD(widget) || !widget->parent) return nullptr;
+  return rux_container_child_composite_name(as_container(widget->parent), widget);
 }

@@ -19,6 +19,8 @@
 #include <noxlib/nox.h>
 #include <ruxlib/object/ruxobject.h>
 #include <ruxlib/object/ruxsignal.h>
+#include <ruxlib/object/ruxadjustment.h>
+#include <ruxlib/core/ruxaccelgroup.h>
 #include <ruxlib/core/ruxenums.h>
 #include <ruxlib/core/ruxstyle.h>
 
@@ -174,7 +176,8 @@ struct _RuxWidgetAuxInfo {
   ilvoint16 height;
 };
 
-/* The shape mask is not referenced by the record. */
+/* The widget holds a reference on the shape mask while the record keeps
+ * it. */
 struct _RuxWidgetShapeInfo {
   ilvoint16 offset_x;
   ilvoint16 offset_y;
@@ -363,6 +366,135 @@ void rux_widget_set_uposition(RuxWidget *widget, ilvoint x, ilvoint y);
 void rux_widget_set_usize(RuxWidget *widget, ilvoint width, ilvoint height);
 /* Hands a new layout to the nearest resize container. */
 void rux_widget_queue_resize(RuxWidget *widget);
+
+/* Names and state.  A widget without a name answers its type name.  A
+ * widget is drawn RUX_STATE_INSENSITIVE exactly while it or an ancestor is
+ * insensitive; it then keeps in saved_state the state it returns to.
+ * State and sensitivity changes spread down the subtree, emitting
+ * "state_changed" (with the old state) only where the state changed. */
+void rux_widget_set_name(RuxWidget *widget, const ilvochar *name);
+ilvochar *rux_widget_get_name(RuxWidget *widget);
+void rux_widget_set_state(RuxWidget *widget, RuxStateType state);
+void rux_widget_set_sensitive(RuxWidget *widget, ilvoboolean sensitive);
+void rux_widget_set_app_paintable(RuxWidget *widget, ilvoboolean app_paintable);
+
+/* Styles.  A widget starts with the style on top of the style stack (or
+ * the default style); an explicit style (rux_widget_set_style) or one from
+ * resource files replaces it, and the creation style is kept aside until
+ * rux_widget_restore_default_style brings it back. */
+void rux_widget_set_style(RuxWidget *widget, RuxStyle *style);
+/* Looks up the resource-file style unless the widget has a style already
+ * chosen. */
+void rux_widget_ensure_style(RuxWidget *widget);
+void rux_widget_set_rc_style(RuxWidget *widget);
+void rux_widget_restore_default_style(RuxWidget *widget);
+RuxStyle *rux_widget_get_style(RuxWidget *widget);
+/* The widget takes over the caller's reference; the rc style is used by
+ * the next resource-file lookup. */
+void rux_widget_modify_style(RuxWidget *widget, RuxRcStyle *style);
+/* Re-applies resource-file styles to the widget and its subtree. */
+void rux_widget_reset_rc_styles(RuxWidget *widget);
+void rux_widget_set_default_style(RuxStyle *style);
+RuxStyle *rux_widget_get_default_style(void);
+void rux_widget_push_style(RuxStyle *style);
+void rux_widget_pop_style(void);
+
+/* The names (or class names) from the top level down, joined with '.'.
+ * Each out pointer may be NULL; the strings are new and the caller frees
+ * them.  reversed_path is the same text backwards. */
+void rux_widget_path(RuxWidget *widget, ilvouint *path_length, ilvochar **path,
+                     ilvochar **path_reversed);
+void rux_widget_class_path(RuxWidget *widget, ilvouint *path_length, ilvochar **path,
+                           ilvochar **path_reversed);
+
+/* Window settings, made before the widget is realized: the window its
+ * window is created in, the event mask, the extension-event mode, the
+ * colour map and the visual. */
+void rux_widget_set_parent_window(RuxWidget *widget, NoxWindow *parent_window);
+NoxWindow *rux_widget_get_parent_window(RuxWidget *widget);
+void rux_widget_set_events(RuxWidget *widget, NoxEventMask events);
+/* On a realized widget the window's mask grows by the given events. */
+void rux_widget_add_events(RuxWidget *widget, NoxEventMask events);
+NoxEventMask rux_widget_get_events(RuxWidget *widget);
+void rux_widget_set_extension_events(RuxWidget *widget, NoxExtensionMode mode);
+NoxExtensionMode rux_widget_get_extension_events(RuxWidget *widget);
+void rux_widget_set_colormap(RuxWidget *widget, NoxColormap *colormap);
+NoxColormap *rux_widget_get_colormap(RuxWidget *widget);
+void rux_widget_set_visual(RuxWidget *widget, NoxVisual *visual);
+NoxVisual *rux_widget_get_visual(RuxWidget *widget);
+
+/* New widgets take the colour map and visual on top of these stacks, or
+ * the defaults.  The stacks hold no references. */
+void rux_widget_push_colormap(NoxColormap *cmap);
+void rux_widget_pop_colormap(void);
+void rux_widget_push_visual(NoxVisual *visual);
+void rux_widget_pop_visual(void);
+void rux_widget_set_default_colormap(NoxColormap *colormap);
+NoxColormap *rux_widget_get_default_colormap(void);
+void rux_widget_set_default_visual(NoxVisual *visual);
+NoxVisual *rux_widget_get_default_visual(void);
+
+/* The shape of the widget's window; the widget holds a reference on the
+ * mask while it keeps it.  NULL removes the shape. */
+void rux_widget_shape_combine_mask(RuxWidget *widget, NoxBitmap *shape_mask, ilvoint offset_x,
+                                   ilvoint offset_y);
+/* Removes the shapes from the windows of a realized widget without a
+ * shape of its own. */
+void rux_widget_reset_shapes(RuxWidget *widget);
+
+/* Widgets created between push and pop are inner parts of a composite
+ * widget (RUX_COMPOSITE_CHILD). */
+void rux_widget_push_composite_child(void);
+void rux_widget_pop_composite_child(void);
+void rux_widget_set_composite_name(RuxWidget *widget, const ilvochar *name);
+/* A new string, or NULL for a widget that is no composite child. */
+ilvochar *rux_widget_get_composite_name(RuxWidget *widget);
+
+/* Events and focus.  rux_widget_event emits "event" and, when no handler
+ * answered TRUE, the signal of the event's type; TRUE when the event was
+ * handled or the widget was destroyed meanwhile. */
+ilvoint rux_widget_event(RuxWidget *widget, NoxEvent *event);
+/* Emit the class's activate or set-scroll-adjustments signal; FALSE when
+ * the class has none. */
+ilvoint rux_widget_activate(RuxWidget *widget);
+ilvoint rux_widget_set_scroll_adjustments(RuxWidget *widget, RuxAdjustment *hadjustment,
+                                          RuxAdjustment *vadjustment);
+/* Shows a hidden widget, its own window moved to (x, y) first. */
+void rux_widget_popup(RuxWidget *widget, ilvoint x, ilvoint y);
+/* Whether the allocation meets the area; the common part goes to
+ * intersection (when given), relative to the widget's own window. */
+ilvoint rux_widget_intersect(RuxWidget *widget, NoxRectangle *area, NoxRectangle *intersection);
+void rux_widget_grab_focus(RuxWidget *widget);
+/* Makes the widget the default of its top-level window. */
+void rux_widget_grab_default(RuxWidget *widget);
+/* The pointer in the widget's coordinates; -1 and -1 while unrealized. */
+void rux_widget_get_pointer(RuxWidget *widget, ilvoint *x, ilvoint *y);
+/* A widget is not its own ancestor. */
+ilvoint rux_widget_is_ancestor(RuxWidget *widget, RuxWidget *ancestor);
+RuxWidget *rux_widget_get_toplevel(RuxWidget *widget);
+/* The widget itself or its nearest ancestor of the type, or NULL. */
+RuxWidget *rux_widget_get_ancestor(RuxWidget *widget, RuxType widget_type);
+
+/* Accelerators that target the widget: a key pressed in a window the group
+ * is attached to emits the named signal on the widget. */
+void rux_widget_add_accelerator(RuxWidget *widget, const ilvochar *accel_signal,
+                                RuxAccelGroup *accel_group, ilvouint accel_key,
+                                NoxModifierType accel_mods, RuxAccelFlags accel_flags);
+void rux_widget_remove_accelerator(RuxWidget *widget, RuxAccelGroup *accel_group,
+                                   ilvouint accel_key, NoxModifierType accel_mods);
+/* Removes the widget's visible (RUX_ACCEL_VISIBLE) accelerators bound to
+ * the signal, whatever visible_only says. */
+void rux_widget_remove_accelerators(RuxWidget *widget, const ilvochar *accel_signal,
+                                    ilvoboolean visible_only);
+/* The signal the combination emits on this widget, or 0 when the group's
+ * entry for it is missing or targets another object. */
+ilvouint rux_widget_accelerator_signal(RuxWidget *widget, RuxAccelGroup *accel_group,
+                                       ilvouint accel_key, NoxModifierType accel_mods);
+/* While locked, the widget neither gains nor loses accelerators.  Locking
+ * does not nest: one unlock undoes any number of locks. */
+void rux_widget_lock_accelerators(RuxWidget *widget);
+void rux_widget_unlock_accelerators(RuxWidget *widget);
+ilvoboolean rux_widget_accelerators_locked(RuxWidget *widget);
 
 ILVO_END_DECLS
 

@@ -1,6 +1,7 @@
 // The single-child container: child type, the refusal of a second child,
-// what adding and removing do to the child and the resize queue, and how
-// exposures and unmapping reach a windowless child.
+// what adding and removing do to the child and the resize queue, how
+// exposures and unmapping reach a windowless child, and which part of a
+// drawn area the child gets.
 #include <gtest/gtest.h>
 
 #include "support/logcapture.h"
@@ -169,6 +170,37 @@ TEST(Bin, ExposureReachesAWindowlessChildOnlyWhereItLies) {
     rux_widget_unmap(scene.bin);
     EXPECT_FALSE(RUX_WIDGET_MAPPED(child));
     EXPECT_TRUE(nox_window_is_visible(scene.top->window));
+  });
+}
+
+void record_draw(RuxWidget *, NoxRectangle *area, ilvopointer data) {
+  static_cast<std::vector<NoxRectangle> *>(data)->push_back(*area);
+}
+
+TEST(Bin, DrawingHandsTheChildItsPartInTheCoordinatesOfItsWindow) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    for (bool windowless : {false, true}) {
+      Scene scene;
+      RuxWidget *child = windowless ? new_windowless(scene.bin, 20, 20, 30, 30)
+                                    : new_leaf(scene.bin, 20, 20, 30, 30);
+      std::vector<NoxRectangle> seen;
+      rux_signal_connect(RUX_OBJECT(child), "draw", RUX_SIGNAL_FUNC(record_draw), &seen);
+      rux_widget_show(child);
+      rux_widget_show(scene.bin);
+      rux_widget_show(scene.top);
+      rux_widget_map(scene.top);
+      NoxRectangle area = {0, 0, 30, 30};
+      rux_widget_draw(scene.bin, &area);
+      ASSERT_EQ(seen.size(), 1u) << windowless;
+      EXPECT_EQ(seen[0].x, windowless ? 20 : 0) << windowless;
+      EXPECT_EQ(seen[0].y, windowless ? 20 : 0) << windowless;
+      EXPECT_EQ(seen[0].width, 10);
+      EXPECT_EQ(seen[0].height, 10);
+      area = {60, 60, 10, 10};
+      rux_widget_draw(scene.bin, &area);
+      EXPECT_EQ(seen.size(), 1u);
+    }
   });
 }
 

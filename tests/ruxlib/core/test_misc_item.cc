@@ -1,5 +1,6 @@
 // The misc, item and invisible bases: misc alignment and padding with
-// clamping, the requisition correction and resize queueing; the item
+// clamping, the requisition correction and resize queueing, and the style
+// record a misc with its own colour map draws with; the item
 // signals and where its crossing events go; the invisible's off-screen
 // window as the X server sees it and its unrealize without a style.
 #include <gtest/gtest.h>
@@ -118,6 +119,36 @@ TEST(Misc, PaddingCorrectsTheRequisitionAndQueuesAResizeOnlyWhenDrawable) {
     EXPECT_EQ(widget->requisition.height, 22);
     EXPECT_TRUE(queued());
     discard(top);
+  });
+}
+
+TEST(Misc, AWindowWithItsOwnColormapTakesTheStyleRecordMadeForIt) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    NoxColormap *colormap = nox_colormap_new(nox_visual_get_system(), FALSE);
+    RuxWidget *top = new_box(nullptr, 0, 0, 200, 200);
+    rux_widget_show(top);
+    rux_widget_map(top);
+    RuxStyle *shared = top->style;
+    ilvoint32 shared_refs = shared->ref_count;
+    // Each misc draws on a window with the other colour map, so the style
+    // makes a record for it; the misc gives its reference on the shared
+    // record up for one on that record.
+    for (int round = 0; round < 2; round++) {
+      RuxWidget *widget = rux_widget_new(test_misc_type(), NULL);
+      rux_widget_set_colormap(widget, colormap);
+      place(widget, 10, 10, 40, 20);
+      rux_container_add(RUX_CONTAINER(top), widget);
+      rux_widget_show(widget);
+      ASSERT_TRUE(RUX_WIDGET_REALIZED(widget));
+      EXPECT_NE(widget->style, shared);
+      EXPECT_EQ(widget->style->colormap, colormap);
+      rux_widget_destroy(widget);
+    }
+    EXPECT_EQ(top->style, shared);
+    EXPECT_EQ(shared->ref_count, shared_refs);
+    discard(top);
+    nox_colormap_unref(colormap);
   });
 }
 
