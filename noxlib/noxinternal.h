@@ -84,6 +84,9 @@ struct _NoxWindowPrivate {
   // One reference held; NULL for input-only and foreign windows, pixmaps.
   NoxColormap *colormap;
   IlvoList *children;  // newest first
+  // This window's link in its parent's children, so that leaving the list
+  // costs the same however many siblings there are; NULL when not in one.
+  IlvoList *sibling_link;
 };
 
 // One event filter of a window, or of nox_default_filters.

@@ -231,12 +231,28 @@ NoxWindowPrivate *new_record(NoxWindow *parent, ilvouint32 xwindow, ilvouint8 ty
 
 void destroy_window(NoxWindowPrivate *w, bool xdestroy, bool our_destroy);
 
+// Puts the window at the front of its parent's children.
+void join_children(NoxWindowPrivate *parent, NoxWindowPrivate *w) {
+  parent->children = ilvo_list_prepend(parent->children, nox_window_handle(w));
+  w->sibling_link = parent->children;
+}
+
+void leave_children(NoxWindowPrivate *parent, NoxWindowPrivate *w) {
+  if (!w->sibling_link) return;
+  parent->children = ilvo_list_remove_link(parent->children, w->sibling_link);
+  ilvo_list_free_1(w->sibling_link);
+  w->sibling_link = nullptr;
+}
+
 void destroy_children(NoxWindowPrivate *w, bool our_destroy) {
   IlvoList *children = w->children;
   w->children = nullptr;
   // The server destroys X subwindows together with their parent.
-  for (IlvoList *link = children; link; link = link->next)
-    destroy_window(private_of(static_cast<NoxWindow *>(link->data)), false, our_destroy);
+  for (IlvoList *link = children; link; link = link->next) {
+    NoxWindowPrivate *child = private_of(static_cast<NoxWindow *>(link->data));
+    child->sibling_link = nullptr;
+    destroy_window(child, false, our_destroy);
+  }
   ilvo_list_free(children);
 }
 
@@ -266,10 +282,7 @@ void destroy_window(NoxWindowPrivate *w, bool xdestroy, bool our_destroy) {
   if (w->destroyed) return;
 
   NoxWindow *window = nox_window_handle(w);
-  if (w->parent) {
-    NoxWindowPrivate *parent = private_of(w->parent);
-    parent->children = ilvo_list_remove(parent->children, window);
-  }
+  if (w->parent) leave_children(private_of(w->parent), w);
   if (!is_foreign(w)) destroy_children(w, our_destroy);
   if (w->extension_events != 0) nox_input_window_destroy(window);
 
@@ -294,12 +307,12 @@ void destroy_window(NoxWindowPrivate *w, bool xdestroy, bool our_destroy) {
 void detach_undestroyed(NoxWindowPrivate *w) {
   NoxWindow *window = nox_window_handle(w);
   if (nox_xid_table_lookup(w->xwindow) == window) nox_xid_table_remove(w->xwindow);
-  if (w->parent) {
-    NoxWindowPrivate *parent = private_of(w->parent);
-    parent->children = ilvo_list_remove(parent->children, window);
+  if (w->parent) leave_children(private_of(w->parent), w);
+  for (IlvoList *link = w->children; link; link = link->next) {
+    NoxWindowPrivate *child = private_of(static_cast<NoxWindow *>(link->data));
+    child->parent = nullptr;
+    child->sibling_link = nullptr;
   }
-  for (IlvoList *link = w->children; link; link = link->next)
-    private_of(static_cast<NoxWindow *>(link->data))->parent = nullptr;
   ilvo_list_free(w->children);
   free_filters(w->filters);
   if (w->colormap) nox_colormap_unref(w->colormap);
@@ -399,7 +412,7 @@ NoxWindow *nox_window_new(NoxWindow *parent, NoxWindowAttr *attributes,
 
   NoxWindow *window = nox_window_handle(w);
   nox_window_set_cursor(window, (attributes_mask & NOX_WA_CURSOR) ? attributes->cursor : NULL);
-  parent_private->children = ilvo_list_prepend(parent_private->children, window);
+  join_children(parent_private, w);
 
   switch (type) {
     case NOX_WINDOW_CHILD:
@@ -439,8 +452,7 @@ NoxWindow *nox_window_foreign_new(ilvouint32 anid) {
   NoxWindowPrivate *w = new_record(parent, anid, NOX_WINDOW_FOREIGN);
   NoxWindow *window = nox_window_handle(w);
   if (parent) {
-    NoxWindowPrivate *parent_private = private_of(parent);
-    parent_private->children = ilvo_list_prepend(parent_private->children, window);
+    join_children(private_of(parent), w);
   }
   w->x = ilvoint16(attributes.x);
   w->y = ilvoint16(attributes.y);
@@ -616,13 +628,13 @@ void nox_window_reparent(NoxWindow *window, NoxWindow *new_parent, ilvoint x, il
   NoxWindowPrivate *old_parent = w->parent ? private_of(w->parent) : nullptr;
   w->parent = nox_window_handle(parent);
   if (old_parent) {
-    old_parent->children = ilvo_list_remove(old_parent->children, window);
+    leave_children(old_parent, w);
     if (old_parent->static_gravity != parent->static_gravity)
       set_window_gravity(w, parent->static_gravity);
   } else if (parent->static_gravity) {
     set_window_gravity(w, true);
   }
-  parent->children = ilvo_list_prepend(parent->children, window);
+  join_children(parent, w);
 }
 
 // ---------------------------------------------------------------------------

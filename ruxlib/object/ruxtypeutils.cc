@@ -57,6 +57,8 @@ struct Registry {
   std::array<TypeNode, RUX_TYPE_FUNDAMENTAL_MAX> fundamentals;
   ilvouint n_ftype_nodes = 0;
   std::vector<std::unique_ptr<TypeNode>> derived;  // sequence numbers 33 upward
+  // Every node by its sequence number, NULL where none is registered.
+  std::vector<TypeNode *> by_seqno = std::vector<TypeNode *>(RUX_TYPE_FUNDAMENTAL_MAX + 1);
   std::unordered_map<std::string_view, RuxType> names;
   std::vector<std::pair<RuxType, RuxType>> varargs_types;  // {foreign, varargs}
   ilvouint describe_indent = 0;
@@ -64,19 +66,20 @@ struct Registry {
 
 // Never destroyed: types are never unregistered, and exit handlers may still
 // ask for names.
-Registry &registry() {
-  static Registry *registry = new Registry;
-  return *registry;
+Registry *the_registry;
+
+[[gnu::noinline]] Registry &make_registry() {
+  the_registry = new Registry;
+  return *the_registry;
 }
 
-TypeNode *lookup(RuxType type) {
-  Registry &reg = registry();
+inline Registry &registry() { return the_registry ? *the_registry : make_registry(); }
+
+// Every cast and type test comes here, so it stays small enough to inline.
+inline TypeNode *lookup(RuxType type) {
+  const std::vector<TypeNode *> &nodes = registry().by_seqno;
   RuxType seqno = RUX_TYPE_SEQNO(type);
-  if (seqno == 0) return nullptr;
-  if (seqno <= RUX_TYPE_FUNDAMENTAL_MAX)
-    return seqno <= reg.n_ftype_nodes ? &reg.fundamentals[seqno - 1] : nullptr;
-  size_t index = seqno - RUX_TYPE_FUNDAMENTAL_MAX - 1;
-  return index < reg.derived.size() ? reg.derived[index].get() : nullptr;
+  return seqno < nodes.size() ? nodes[seqno] : nullptr;
 }
 
 const ilvochar *name_or_unknown(RuxType type) {
@@ -91,11 +94,13 @@ TypeNode &next_node(RuxType parent_type) {
     ilvo_assert(reg.n_ftype_nodes < RUX_TYPE_FUNDAMENTAL_MAX);
     TypeNode &node = reg.fundamentals[reg.n_ftype_nodes++];
     node.type = reg.n_ftype_nodes;
+    reg.by_seqno[node.type] = &node;
     return node;
   }
   TypeNode &node = *reg.derived.emplace_back(std::make_unique<TypeNode>());
   RuxType seqno = RUX_TYPE_FUNDAMENTAL_MAX + reg.derived.size();
   node.type = (seqno << 8) | (parent_type & 0xff);
+  reg.by_seqno.push_back(&node);
   return node;
 }
 
@@ -396,11 +401,17 @@ void rux_type_describe_tree(RuxType type, ilvoboolean show_size) {
 
 ilvoboolean rux_type_is_a(RuxType type, RuxType is_a_type) {
   if (type == is_a_type) return TRUE;
-  TypeNode *node = lookup(type);
-  TypeNode *is_a_node = lookup(is_a_type);
+  const std::vector<TypeNode *> &nodes = registry().by_seqno;
+  RuxType seqno = RUX_TYPE_SEQNO(type);
+  RuxType is_a_seqno = RUX_TYPE_SEQNO(is_a_type);
+  if (seqno >= nodes.size() || is_a_seqno >= nodes.size()) return FALSE;
+  const TypeNode *node = nodes[seqno];
+  const TypeNode *is_a_node = nodes[is_a_seqno];
   if (!node || !is_a_node) return FALSE;
-  ilvouint depth = node->n_supers();
-  ilvouint is_a_depth = is_a_node->n_supers();
+  // An ancestor stands at a fixed distance from the root in every chain
+  // that holds it.
+  size_t depth = node->supers.size();
+  size_t is_a_depth = is_a_node->supers.size();
   return depth >= is_a_depth && node->supers[depth - is_a_depth] == is_a_type;
 }
 

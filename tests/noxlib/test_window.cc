@@ -254,6 +254,36 @@ TEST(Window, DestroyingAParentMarksItsChildren) {
   });
 }
 
+// The parent's list of children stays exact when children leave it from
+// anywhere in it: destroyed oldest first, from the middle, or reparented.
+TEST(Window, ChildrenListFollowsDestroyAndReparentInAnyOrder) {
+  in_child([] {
+    start_layer(display());
+    NoxWindow *top = make_window(nullptr, NOX_WINDOW_TOPLEVEL);
+    NoxWindow *other = make_window(nullptr, NOX_WINDOW_TOPLEVEL);
+    std::vector<NoxWindow *> kids;
+    for (int i = 0; i < 6; i++) kids.push_back(make_window(top, NOX_WINDOW_CHILD));
+    auto children_of = [](NoxWindow *parent) {
+      std::vector<NoxWindow *> list;
+      for (IlvoList *link = priv(parent)->children; link; link = link->next)
+        list.push_back(static_cast<NoxWindow *>(link->data));
+      return list;
+    };
+    nox_window_destroy(kids[0]);
+    nox_window_destroy(kids[3]);
+    nox_window_reparent(kids[5], other, 0, 0);
+    nox_window_destroy(kids[1]);
+    EXPECT_EQ(children_of(top), (std::vector<NoxWindow *>{kids[4], kids[2]}));
+    EXPECT_EQ(children_of(other), (std::vector<NoxWindow *>{kids[5]}));
+    nox_window_reparent(kids[5], top, 0, 0);
+    EXPECT_EQ(children_of(top), (std::vector<NoxWindow *>{kids[5], kids[4], kids[2]}));
+    EXPECT_EQ(children_of(other), std::vector<NoxWindow *>{});
+    nox_window_destroy(top);
+    EXPECT_TRUE(nox_window_destroyed(kids[5]));
+    EXPECT_EQ(priv(top)->children, nullptr);
+  });
+}
+
 TEST(Window, DestroyedWindowAnswersNothingAndSendsNoRequest) {
   in_child([] {
     start_layer(display());
