@@ -58,8 +58,10 @@ constexpr int kMaxIncludeDepth = 32;
 
 std::vector<std::string> pixmap_path;
 std::vector<std::string> module_path;
-// NULL-terminated, for rux_rc_get_default_files.
-std::vector<ilvochar *> default_files{nullptr};
+// NULL-terminated, for rux_rc_get_default_files.  Like the tables below,
+// never destroyed: what it holds lives as long as the process, and exit
+// handlers may still ask for it.
+std::vector<ilvochar *> &default_files = *new std::vector<ilvochar *>{nullptr};
 bool default_files_made = false;
 
 struct RcFile {
@@ -76,7 +78,8 @@ RuxImageLoader image_loader = nullptr;
 
 // Rc styles and patterns.
 
-std::unordered_map<std::string, RuxRcStyle *> rc_style_table;
+std::unordered_map<std::string, RuxRcStyle *> &rc_style_table =
+    *new std::unordered_map<std::string, RuxRcStyle *>;
 
 struct RcSet {
   RuxPatternSpec pspec;
@@ -85,7 +88,8 @@ struct RcSet {
 // Newest first.
 std::deque<RcSet> widget_sets, widget_class_sets, class_sets;
 
-std::map<std::vector<RuxRcStyle *>, RuxStyle *> style_cache;
+std::map<std::vector<RuxRcStyle *>, RuxStyle *> &style_cache =
+    *new std::map<std::vector<RuxRcStyle *>, RuxStyle *>;
 
 bool is_absolute(const std::string &path) {
   return !path.empty() && (path[0] == '/' || path[0] == '\\');
