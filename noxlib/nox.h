@@ -11,6 +11,7 @@
 #include "noxstate.h"
 #include "noxvisuals.h"
 #include "noxcolor.h"
+#include "noxcc.h"
 #include "noxrectangle.h"
 #include "noxregion.h"
 #include "noxwindow.h"
