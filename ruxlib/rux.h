@@ -26,6 +26,14 @@
 #include <ruxlib/core/ruxinvisible.h>
 
 #include <ruxlib/widgets/basic/ruxlabel.h>
+#include <ruxlib/widgets/basic/ruxaccellabel.h>
+#include <ruxlib/widgets/basic/ruxarrow.h>
+#include <ruxlib/widgets/basic/ruxpixmap.h>
+#include <ruxlib/widgets/basic/ruximage.h>
+#include <ruxlib/widgets/basic/ruxseparator.h>
+#include <ruxlib/widgets/basic/ruxhseparator.h>
+#include <ruxlib/widgets/basic/ruxvseparator.h>
+#include <ruxlib/widgets/basic/ruxdrawingarea.h>
 #include <ruxlib/widgets/basic/ruxbutton.h>
 #include <ruxlib/widgets/basic/ruxtogglebutton.h>
 #include <ruxlib/widgets/basic/ruxcheckbutton.h>
@@ -33,6 +41,11 @@
 #include <ruxlib/widgets/basic/ruxbox.h>
 #include <ruxlib/widgets/basic/ruxhbox.h>
 #include <ruxlib/widgets/basic/ruxvbox.h>
+#include <ruxlib/widgets/basic/ruxtable.h>
+#include <ruxlib/widgets/basic/ruxpacker.h>
+#include <ruxlib/widgets/basic/ruxfixed.h>
+#include <ruxlib/widgets/basic/ruxalignment.h>
+#include <ruxlib/widgets/basic/ruxeventbox.h>
 #include <ruxlib/core/ruxbindings.h>
 #include <ruxlib/core/ruxrc.h>
 #include <ruxlib/core/ruxthemes.h>
