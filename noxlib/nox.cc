@@ -166,6 +166,7 @@ void start_facilities() {
   nox_window_init();
   nox_image_init();
   nox_input_init();
+  nox_dnd_init();
   if (im_preedit_style) nox_im_set_best_style(NoxIMStyle(im_preedit_style));
   if (im_status_style) nox_im_set_best_style(NoxIMStyle(im_status_style));
   nox_im_open();

@@ -22,6 +22,8 @@
 #include "noxdraw.h"
 #include "noxpixmap.h"
 #include "noxproperties.h"
+#include "noxselection.h"
+#include "noxdnd.h"
 #include "noxcursor.h"
 #include "noxinput.h"
 #include "noxim.h"

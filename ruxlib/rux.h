@@ -24,6 +24,7 @@
 #include <ruxlib/core/ruxmisc.h>
 #include <ruxlib/core/ruxitem.h>
 #include <ruxlib/core/ruxinvisible.h>
+#include <ruxlib/core/ruxselection.h>
 
 #include <ruxlib/widgets/basic/ruxlabel.h>
 #include <ruxlib/widgets/basic/ruxaccellabel.h>

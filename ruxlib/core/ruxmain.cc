@@ -15,6 +15,7 @@
 // iterations started there release the lock for their duration.
 #include "ruxlib/core/ruxmain.h"
 #include "ruxlib/core/ruxmainprivate.h"
+#include "ruxlib/core/ruxselection.h"
 
 #include <ilvo/ilvolist.h>
 #include <ilvo/ilvolog.h>
@@ -774,7 +775,9 @@ void route_event(NoxEvent *event, RuxWidget *event_widget, RuxWidget *grab_widge
 
 }  // namespace
 
-void rux_main_foreign_property_event(NoxWindow *, NoxEvent *) {}
+void rux_main_foreign_property_event(NoxWindow *window, NoxEvent *event) {
+  rux_selection_incr_event(window, &event->property);
+}
 void rux_main_drag_dest_event(RuxWidget *, NoxEvent *) {}
 void rux_main_drag_source_event(RuxWidget *, NoxEvent *) {}
 

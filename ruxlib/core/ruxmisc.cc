@@ -2,6 +2,7 @@
 // realize that borrows the parent's window or makes a child window.
 #include "ruxlib/core/ruxmisc.h"
 #include "ruxlib/core/ruxmiscprivate.h"
+#include "ruxlib/core/ruxwidgetprivate.h"
 
 #include <ilvo/ilvolog.h>
 
@@ -49,7 +50,7 @@ void misc_realize(RuxWidget *widget) {
   widget->window = rux_widget_get_parent_window(widget);
   if (!widget->window) return;
   nox_window_ref(widget->window);
-  rux_misc_attach_style(widget);
+  rux_widget_attach_style(widget);
 }
 
 void misc_class_init(ilvopointer klass) {
@@ -89,15 +90,7 @@ void rux_misc_realize_child_window(RuxWidget *widget, ilvoint extra_events) {
   widget->window = nox_window_new(rux_widget_get_parent_window(widget), &attributes,
                                   NOX_WA_X | NOX_WA_Y | NOX_WA_VISUAL | NOX_WA_COLORMAP);
   nox_window_set_user_data(widget->window, widget);
-  rux_misc_attach_style(widget);
-}
-
-void rux_misc_attach_style(RuxWidget *widget) {
-  RuxStyle *attached = rux_style_attach(widget->style, widget->window);
-  if (!attached || attached == widget->style) return;
-  rux_style_ref(attached);
-  rux_style_unref(widget->style);
-  widget->style = attached;
+  rux_widget_attach_style(widget);
 }
 
 RuxType rux_misc_get_type(void) {

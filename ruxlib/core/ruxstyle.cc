@@ -11,10 +11,15 @@
 // Realising shades the light and dark variants of each background in HLS
 // space (lightness and saturation scaled by 1.3 and 0.7) and takes one
 // graphics context per colour from the shared cache, so that records with
-// equal colours share their X contexts.
+// equal colours share their X contexts.  It also loads the background
+// pixmaps the rc style names; the record's last detach gives back these
+// together with the contexts, so that each new realisation loads afresh
+// without leaving the old pixmaps behind on the server.
 #include "ruxlib/core/ruxstyle.h"
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 
 #include "ruxlib/core/ruxgccache.h"
 #include "ruxlib/core/ruxrc.h"
@@ -49,6 +54,37 @@ constexpr ColorKind color_kinds[] = {
     {&RuxStyle::light, &RuxStyle::light_gc}, {&RuxStyle::dark, &RuxStyle::dark_gc},
     {&RuxStyle::mid, &RuxStyle::mid_gc},     {&RuxStyle::text, &RuxStyle::text_gc},
     {&RuxStyle::base, &RuxStyle::base_gc}};
+
+// The background pixmaps each realised record loaded for its rc style, by
+// state: the record holds the one reference on each until its last detach.
+// Copies share the pointers of the record they were made from but own
+// none of them, and pixmaps an application put in a record are its own.
+// Reached through a pointer and never destroyed, so that detaching from
+// exit handlers still finds it.
+using LoadedPixmaps = std::array<NoxPixmap *, 5>;
+std::unordered_map<const RuxStyle *, LoadedPixmaps> *loaded_pixmaps = nullptr;
+
+void remember_loaded(const RuxStyle *style, int state, NoxPixmap *pixmap) {
+  if (!pixmap || pixmap == RUX_PARENT_RELATIVE_BG) return;
+  if (!loaded_pixmaps) loaded_pixmaps = new std::unordered_map<const RuxStyle *, LoadedPixmaps>;
+  (*loaded_pixmaps)[style][size_t(state)] = pixmap;
+}
+
+// Gives back what the realisation loaded; a state still showing such a
+// pixmap shows none, so that no pointer outlives it.
+void release_loaded(RuxStyle *style) {
+  if (!loaded_pixmaps) return;
+  auto found = loaded_pixmaps->find(style);
+  if (found == loaded_pixmaps->end()) return;
+  LoadedPixmaps loaded = found->second;
+  loaded_pixmaps->erase(found);
+  for (int state = 0; state < 5; state++) {
+    NoxPixmap *pixmap = loaded[size_t(state)];
+    if (!pixmap) continue;
+    if (style->bg_pixmap[state] == pixmap) style->bg_pixmap[state] = nullptr;
+    nox_pixmap_unref(pixmap);
+  }
+}
 
 NoxFont *shared_default_font() {
   if (!default_font) default_font = nox_font_load(kDefaultFontName);
@@ -151,9 +187,11 @@ void rux_style_init(RuxStyle *style, NoxColormap *colormap, ilvoint depth) {
   style->black_gc = gc_for(style, style->black);
   style->white_gc = gc_for(style, style->white);
   for (int state = 0; state < 5; state++) {
-    if (style->rc_style && style->rc_style->bg_pixmap_name[state])
+    if (style->rc_style && style->rc_style->bg_pixmap_name[state]) {
       style->bg_pixmap[state] = rux_rc_load_image(colormap, &style->bg[state],
                                                   style->rc_style->bg_pixmap_name[state]);
+      remember_loaded(style, state, style->bg_pixmap[state]);
+    }
     for (const ColorKind &kind : color_kinds) allocate(colormap, &(style->*kind.colors)[state]);
     for (const ColorKind &kind : color_kinds)
       (style->*kind.gcs)[state] = gc_for(style, (style->*kind.colors)[state]);
@@ -300,6 +338,7 @@ void rux_style_detach(RuxStyle *style) {
   release(&style->white_gc);
   for (int state = 0; state < 5; state++)
     for (const ColorKind &kind : color_kinds) release(&(style->*kind.gcs)[state]);
+  release_loaded(style);
   rux_style_unref(style);
 }
 

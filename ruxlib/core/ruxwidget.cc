@@ -23,6 +23,7 @@
 #include "ruxlib/core/ruxwidgetprivate.h"
 #include "ruxlib/core/ruxmain.h"
 #include "ruxlib/core/ruxrc.h"
+#include "ruxlib/core/ruxselection.h"
 #include "ruxlib/core/ruxwidgetaccelprivate.h"
 #include "ruxlib/core/ruxwindow.h"
 
@@ -221,9 +222,6 @@ void force_geometry(RuxWidget *widget, ilvoint x, ilvoint y, ilvoint width, ilvo
   if (height > -2) aux_info->height = ilvoint16(height);
 }
 
-// rux_selection_remove_all.
-void selection_remove_all(RuxWidget *) {}
-
 // ---------------------------------------------------------------------------
 // State propagation
 //
@@ -316,16 +314,6 @@ bool style_chosen(RuxWidget *widget) {
   return RUX_WIDGET_RC_STYLE(widget) || RUX_WIDGET_USER_STYLE(widget);
 }
 
-// The widget keeps its one reference on the record it draws with, which
-// may be a copy made for the window.
-void attach_style(RuxWidget *widget) {
-  RuxStyle *attached = rux_style_attach(widget->style, widget->window);
-  if (attached == widget->style) return;
-  rux_style_ref(attached);
-  rux_style_unref(widget->style);
-  widget->style = attached;
-}
-
 // Installs the style.  "initial" announces a widget's first style: then
 // "style_set" passes no previous style and no new size is asked for.
 void set_style_internal(RuxWidget *widget, RuxStyle *style, bool initial) {
@@ -341,7 +329,7 @@ void set_style_internal(RuxWidget *widget, RuxStyle *style, bool initial) {
   }
   RuxStyle *previous = widget->style;
   widget->style = rux_style_ref(style);
-  if (attached) attach_style(widget);
+  if (attached) rux_widget_attach_style(widget);
   rux_signal_emit(as_object(widget), widget_signals[STYLE_SET], initial ? nullptr : previous);
   if (previous) rux_style_unref(previous);
 
@@ -721,7 +709,7 @@ void widget_shutdown(RuxObject *object) {
 void widget_destroy(RuxObject *object) {
   auto *widget = reinterpret_cast<RuxWidget *>(object);
   rux_grab_remove(widget);
-  selection_remove_all(widget);
+  rux_selection_remove_all(widget);
   if (auto *saved = static_cast<RuxStyle *>(
           rux_object_get_data_by_id(object, saved_default_style_key()))) {
     rux_object_remove_no_notify_by_id(object, saved_default_style_key());
@@ -780,7 +768,7 @@ void widget_real_realize(RuxWidget *widget) {
     widget->window = rux_widget_get_parent_window(widget);
     if (widget->window) nox_window_ref(widget->window);
   }
-  if (widget->window) attach_style(widget);
+  if (widget->window) rux_widget_attach_style(widget);
 }
 
 void unrealize_child(RuxWidget *child, ilvopointer) { rux_widget_unrealize(child); }
@@ -1147,8 +1135,6 @@ void widget_class_init(ilvopointer klass) {
   object_class->destroy = widget_destroy;
   object_class->finalize = widget_finalize;
 
-  // Selections come with their own facility; until then their slots stay
-  // empty.
   widget_class->activate_signal = 0;
   widget_class->set_scroll_adjustments_signal = 0;
   widget_class->show = widget_real_show;
@@ -1165,6 +1151,10 @@ void widget_class_init(ilvopointer klass) {
   widget_class->style_set = style_set_background;
   widget_class->grab_focus = rux_widget_real_grab_focus;
   widget_class->debug_msg = widget_real_debug_msg;
+  widget_class->property_notify_event = rux_selection_property_notify;
+  widget_class->selection_clear_event = rux_selection_clear;
+  widget_class->selection_request_event = rux_selection_request;
+  widget_class->selection_notify_event = rux_selection_notify;
   rux_widget_accel_class_init(widget_class);
 }
 
@@ -1314,6 +1304,17 @@ void rux_widget_destroy(RuxWidget *widget) {
   ilvo_return_if_fail(RUX_IS_WIDGET (widget));
   ilvo_return_if_fail(RUX_OBJECT_CONSTRUCTED (widget));
   rux_object_destroy(as_object(widget));
+}
+
+// The widget keeps its one reference on the record it draws with, which
+// may be a copy made for the window's colour map or depth: the style's list
+// of records keeps only the reference each was made with.
+void rux_widget_attach_style(RuxWidget *widget) {
+  RuxStyle *attached = rux_style_attach(widget->style, widget->window);
+  if (!attached || attached == widget->style) return;
+  rux_style_ref(attached);
+  rux_style_unref(widget->style);
+  widget->style = attached;
 }
 
 void rux_widget_destroyed(RuxWidget *, RuxWidget **widget_pointer) {

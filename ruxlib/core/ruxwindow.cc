@@ -13,6 +13,7 @@
 
 #include "ruxlib/core/ruxmain.h"
 #include "ruxlib/core/ruxrc.h"
+#include "ruxlib/core/ruxwidgetprivate.h"
 #include "ruxlib/object/ruxmarshallers.h"
 
 namespace {
@@ -99,6 +100,27 @@ void send_focus_change(RuxWindow *window, RuxWidget *widget, bool in) {
   event.focus_change.in = in;
   rux_widget_event(widget, &event);
   if (event.focus_change.window) nox_window_unref(event.focus_change.window);
+}
+
+// The focus and default widgets are not referenced and need not be inside
+// the window, so leaving the window does not always clear them: the window
+// also forgets either one when that widget is destroyed.
+void focus_widget_destroyed(RuxWidget *, RuxWindow *window) {
+  rux_window_set_focus(window, nullptr);
+}
+
+void default_widget_destroyed(RuxWidget *, RuxWindow *window) {
+  rux_window_set_default(window, nullptr);
+}
+
+// Replaces *field with the widget, moving the window's "destroy" handler
+// from the widget it held to the new one.
+void watch_and_store(RuxWindow *window, RuxWidget **field, RuxWidget *widget,
+                     RuxSignalFunc destroyed) {
+  if (*field == widget) return;
+  if (*field) rux_signal_disconnect_by_func(as_object(*field), destroyed, window);
+  *field = widget;
+  if (widget) rux_signal_connect(as_object(widget), "destroy", destroyed, window);
 }
 
 void set_has_default(RuxWidget *widget, bool on) {
@@ -455,7 +477,7 @@ void window_realize(RuxWidget *widget) {
   widget->window = nox_window_new(nullptr, &attributes, mask);
   nox_window_set_user_data(widget->window, widget);
 
-  widget->style = rux_style_attach(widget->style, widget->window);
+  rux_widget_attach_style(widget);
   rux_style_set_background(widget->style, widget->window, RUX_STATE_NORMAL);
   window_paint(widget, nullptr);
 
@@ -711,7 +733,7 @@ void rux_window_real_set_focus(RuxWindow *window, RuxWidget *focus) {
     send_focus_change(window, old, false);
   }
 
-  window->focus_widget = focus;
+  watch_and_store(window, &window->focus_widget, focus, RUX_SIGNAL_FUNC(focus_widget_destroyed));
   if (focus) {
     if (default_widget) {
       if (RUX_WIDGET_RECEIVES_DEFAULT(focus) && focus != default_widget) {
@@ -874,7 +896,8 @@ void rux_window_set_default(RuxWindow *window, RuxWidget *default_widget) {
     set_has_default(old, false);
     rux_widget_draw_default(old);
   }
-  window->default_widget = default_widget;
+  watch_and_store(window, &window->default_widget, default_widget,
+                  RUX_SIGNAL_FUNC(default_widget_destroyed));
   if (default_widget) {
     set_has_default(default_widget, true);
     rux_widget_draw_default(default_widget);

@@ -1,7 +1,8 @@
 // Resource files on disk: the default files and their locale variants,
 // relative names and the pixmap path, includes that come back to a file
 // being read, files that are not regular files, re-reading changed files,
-// the installation directories and the image loader.
+// the installation directories, the image loader, and the background
+// pixmaps a style's realisation loads and its last detach gives back.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "noxlib/noxinternal.h"
 #include "support/logcapture.h"
 #include "toolkit_child.h"
 
@@ -267,14 +269,37 @@ TEST(RcFiles, SyntaxErrorsNameTheFileAndLine) {
   });
 }
 
-NoxPixmap *loaded_pixmap = reinterpret_cast<NoxPixmap *>(0x1000);
 std::vector<std::string> loads;
+// Every pixmap the loader made, each with a reference of the test's own,
+// so that a pixmap above one reference is still held by someone else.
+std::vector<NoxPixmap *> made;
 
 NoxPixmap *record_load(NoxWindow *window, NoxColormap *colormap, NoxBitmap **mask,
                        NoxColor *transparent, const ilvochar *filename) {
   loads.push_back(std::string(filename) + (window || mask ? " window/mask" : "") +
                   (colormap && transparent ? "" : " no colormap"));
-  return loaded_pixmap;
+  NoxPixmap *pixmap = nox_pixmap_new(NULL, 2, 2, nox_visual_get_system()->depth);
+  made.push_back(nox_pixmap_ref(pixmap));
+  return pixmap;
+}
+
+int refs(NoxPixmap *pixmap) { return nox_window_private(pixmap)->ref_count; }
+
+// The loader's pixmaps that something besides the test still holds.
+size_t held_pixmaps() {
+  size_t held = 0;
+  for (NoxPixmap *pixmap : made) held += refs(pixmap) > 1;
+  return held;
+}
+
+NoxWindow *plain_window(NoxColormap *colormap = nullptr) {
+  NoxWindowAttr attributes{};
+  attributes.width = 10;
+  attributes.height = 10;
+  attributes.wclass = NOX_INPUT_OUTPUT;
+  attributes.window_type = NOX_WINDOW_TOPLEVEL;
+  attributes.colormap = colormap;
+  return nox_window_new(NULL, &attributes, colormap ? NOX_WA_COLORMAP : 0);
 }
 
 TEST(RcFiles, ImagesGoThroughTheLoader) {
@@ -285,8 +310,11 @@ TEST(RcFiles, ImagesGoThroughTheLoader) {
     NoxColor transparent{0, 1, 2, 3};
     rux_rc_set_image_loader(record_load);
     EXPECT_EQ(rux_rc_load_image(colormap, &transparent, "<parent>"), RUX_PARENT_RELATIVE_BG);
-    EXPECT_EQ(rux_rc_load_image(colormap, &transparent, "/some/pic.xpm"), loaded_pixmap);
+    NoxPixmap *direct = rux_rc_load_image(colormap, &transparent, "/some/pic.xpm");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(direct, made[0]);
     EXPECT_EQ(loads, std::vector<std::string>{"/some/pic.xpm"});
+    nox_pixmap_unref(direct);
 
     // Realising a style loads the pixmaps its rc style names, with the
     // state's background as the transparent colour.
@@ -301,15 +329,11 @@ TEST(RcFiles, ImagesGoThroughTheLoader) {
     RuxWidget *widget = named_widget("pics");
     RuxStyle *style = rux_rc_get_style(widget);
     ASSERT_NE(style, nullptr);
-    NoxWindowAttr attributes{};
-    attributes.width = 10;
-    attributes.height = 10;
-    attributes.wclass = NOX_INPUT_OUTPUT;
-    attributes.window_type = NOX_WINDOW_TOPLEVEL;
-    NoxWindow *window = nox_window_new(NULL, &attributes, 0);
+    NoxWindow *window = plain_window();
     RuxStyle *attached = rux_style_attach(style, window);
     EXPECT_EQ(attached->bg_pixmap[RUX_STATE_NORMAL], RUX_PARENT_RELATIVE_BG);
-    EXPECT_EQ(attached->bg_pixmap[RUX_STATE_ACTIVE], loaded_pixmap);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(attached->bg_pixmap[RUX_STATE_ACTIVE], made[1]);
     EXPECT_EQ(attached->bg_pixmap[RUX_STATE_PRELIGHT], nullptr);
     ASSERT_EQ(loads.size(), 2u);
     EXPECT_NE(loads[1].find("/bg.xpm"), std::string::npos) << loads[1];
@@ -321,6 +345,69 @@ TEST(RcFiles, ImagesGoThroughTheLoader) {
     rux_rc_set_image_loader(NULL);
     EXPECT_EQ(rux_rc_load_image(colormap, &transparent, "/nonexistent.xpm"), nullptr);
     EXPECT_EQ(loads.size(), 2u);
+  });
+}
+
+// Each realisation loads the rc style's pixmaps anew; the last detach of
+// that record gives them back, whichever record of the family it is, and
+// leaves the parent-relative marker and an application's own pixmap alone.
+TEST(RcFiles, UnrealisingGivesBackTheLoadedPixmaps) {
+  ruxtest::in_child([] {
+    setenv("RUX_RC_FILES", "/nonexistent/ruxrc", 1);
+    ruxtest::start_toolkit();
+    rux_rc_set_image_loader(record_load);
+    std::string dir = make_dir();
+    write_file(dir + "/bg.xpm", "/* XPM */\n");
+    std::string text = "pixmap_path \"" + dir +
+                       "\"\n"
+                       "style \"pics\" { bg_pixmap[NORMAL] = \"<parent>\" "
+                       "bg_pixmap[ACTIVE] = \"bg.xpm\" }\n"
+                       "widget \"pics\" style \"pics\"\n";
+    rux_rc_parse_string(text.c_str());
+    RuxWidget *widget = named_widget("pics");
+    RuxStyle *style = rux_rc_get_style(widget);
+    ASSERT_NE(style, nullptr);
+    NoxWindow *window = plain_window();
+
+    for (int cycle = 0; cycle < 3; cycle++) {
+      SCOPED_TRACE(cycle);
+      RuxStyle *attached = rux_style_attach(style, window);
+      ASSERT_EQ(attached, style);
+      ASSERT_EQ(made.size(), size_t(cycle + 1));
+      EXPECT_EQ(attached->bg_pixmap[RUX_STATE_ACTIVE], made.back());
+      EXPECT_EQ(held_pixmaps(), 1u);
+      rux_style_detach(attached);
+      EXPECT_EQ(held_pixmaps(), 0u);
+      EXPECT_EQ(style->bg_pixmap[RUX_STATE_ACTIVE], nullptr);
+      EXPECT_EQ(style->bg_pixmap[RUX_STATE_NORMAL], RUX_PARENT_RELATIVE_BG);
+    }
+
+    // A window of another colour map gets a copy, which loads and gives
+    // back its own pixmap.
+    NoxColormap *own = nox_colormap_new(nox_visual_get_system(), FALSE);
+    NoxWindow *other = plain_window(own);
+    RuxStyle *first = rux_style_attach(style, window);
+    RuxStyle *copy = rux_style_attach(style, other);
+    ASSERT_NE(copy, first);
+    EXPECT_NE(copy->bg_pixmap[RUX_STATE_ACTIVE], first->bg_pixmap[RUX_STATE_ACTIVE]);
+    EXPECT_EQ(held_pixmaps(), 2u);
+    NoxPixmap *own_pixmap = nox_pixmap_new(NULL, 2, 2, nox_visual_get_system()->depth);
+    first->bg_pixmap[RUX_STATE_PRELIGHT] = own_pixmap;
+    rux_style_detach(first);
+    EXPECT_EQ(held_pixmaps(), 1u);
+    EXPECT_EQ(refs(copy->bg_pixmap[RUX_STATE_ACTIVE]), 2);
+    EXPECT_EQ(first->bg_pixmap[RUX_STATE_PRELIGHT], own_pixmap);
+    EXPECT_EQ(refs(own_pixmap), 1);
+    first->bg_pixmap[RUX_STATE_PRELIGHT] = nullptr;
+    nox_pixmap_unref(own_pixmap);
+    rux_style_detach(copy);
+    EXPECT_EQ(held_pixmaps(), 0u);
+
+    nox_window_destroy(other);
+    nox_colormap_unref(own);
+    nox_window_destroy(window);
+    discard(widget);
+    rux_rc_set_image_loader(NULL);
   });
 }
 

@@ -94,7 +94,8 @@ TEST(WidgetEvent, EachEventTypeEmitsItsSignalAfterEvent) {
         {NOX_MAP, false, window, "map_event", FALSE},
         {NOX_UNMAP, false, window, "unmap_event", FALSE},
         {NOX_PROPERTY_NOTIFY, false, window, "property_notify_event", FALSE},
-        {NOX_SELECTION_CLEAR, false, window, "selection_clear_event", FALSE},
+        // A widget that holds no selection lets the clear go.
+        {NOX_SELECTION_CLEAR, false, window, "selection_clear_event", TRUE},
         {NOX_SELECTION_REQUEST, false, window, "selection_request_event", FALSE},
         {NOX_SELECTION_NOTIFY, false, window, "selection_notify_event", FALSE},
         {NOX_PROXIMITY_IN, false, window, "proximity_in_event", FALSE},

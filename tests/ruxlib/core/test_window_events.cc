@@ -1,7 +1,8 @@
 // A top-level window's life apart from keys and placement: configure
-// events, painting its background, the window-manager properties, the
-// transient parent, modality, the end of its life, and the request to
-// re-read the resource files with its forwarding to embedded windows.
+// events, painting its background, the style record it draws with, the
+// window-manager properties, the transient parent, modality, the end of
+// its life, and the request to re-read the resource files with its
+// forwarding to embedded windows.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -353,6 +354,34 @@ TEST(WindowEvents, DestroyingEndsTheWindow) {
       if (held) rux_widget_unref(widget);
       EXPECT_TRUE(finalized);
     }
+  });
+}
+
+// A window on a colour map of its own draws with the style record made for
+// that map, and holds its one reference on that record rather than on the
+// one it was given.
+TEST(WindowEvents, AWindowWithItsOwnColormapTakesTheStyleRecordMadeForIt) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    NoxColormap *colormap = nox_colormap_new(nox_visual_get_system(), FALSE);
+    RuxWidget *first = rux_window_new(RUX_WINDOW_TOPLEVEL);
+    rux_widget_show(first);
+    RuxStyle *shared = first->style;
+    ilvoint32 shared_refs = shared->ref_count;
+    for (int round = 0; round < 2; round++) {
+      SCOPED_TRACE(round);
+      RuxWidget *window = rux_window_new(RUX_WINDOW_TOPLEVEL);
+      rux_widget_set_colormap(window, colormap);
+      rux_widget_show(window);
+      ASSERT_TRUE(RUX_WIDGET_REALIZED(window));
+      EXPECT_NE(window->style, shared);
+      EXPECT_EQ(window->style->colormap, colormap);
+      rux_widget_destroy(window);
+    }
+    EXPECT_EQ(first->style, shared);
+    EXPECT_EQ(shared->ref_count, shared_refs);
+    rux_widget_destroy(first);
+    nox_colormap_unref(colormap);
   });
 }
 

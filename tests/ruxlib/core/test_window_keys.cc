@@ -1,7 +1,8 @@
 // The keyboard side of a top-level window: the order in which a key is
 // offered (focus widget, accelerators, the window's own keys, key
 // bindings), Return and space, focus movement with Tab and the arrows, and
-// how the focus and default widgets keep their flags in step.
+// how the focus and default widgets keep their flags in step and are
+// forgotten when they leave the window or are destroyed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -493,6 +494,67 @@ TEST(WindowKeys, LeavingTheWindowClearsFocusAndDefault) {
     EXPECT_EQ(s.window->default_widget, nullptr);
     rux_widget_destroy(s.box);
     rux_widget_unref(s.box);
+  });
+}
+
+// A recorder outside the window, held by the test alone, so that its
+// destruction frees it.
+RuxWidget *outsider(const char *name) {
+  RuxWidget *widget = rux_widget_new(recorder_get_type(), NULL);
+  rux_widget_set_name(widget, name);
+  RUX_WIDGET_SET_FLAGS(widget, RUX_CAN_DEFAULT);
+  rux_widget_ref(widget);
+  rux_object_sink(RUX_OBJECT(widget));
+  return widget;
+}
+
+void free_widget(RuxWidget *widget) {
+  rux_widget_destroy(widget);
+  rux_widget_unref(widget);
+}
+
+// The focus and default widgets may live outside the window; destroying
+// one makes the window forget it as leaving the window would, so the next
+// key reaches no freed widget.  A widget that stopped being either, or
+// whose window went first, is destroyed without a word to the window.
+TEST(WindowKeys, DestroyedOutsideFocusAndDefaultAreForgotten) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    {
+      Scene s;
+      RuxWidget *focus = outsider("x");
+      RuxWidget *fallback = outsider("y");
+      RuxWidget *former = outsider("z");
+      rux_window_set_default(s.window, former);
+      rux_window_set_default(s.window, fallback);
+      rux_window_set_focus(s.window, focus);
+      free_widget(focus);
+      EXPECT_EQ(s.window->focus_widget, nullptr);
+      EXPECT_TRUE(RUX_WIDGET_HAS_DEFAULT(fallback));
+
+      trace.clear();
+      EXPECT_FALSE(s.press(kSpace));
+      EXPECT_TRUE(s.press(kReturn));
+      EXPECT_EQ(trace, (Trace{"activate y"}));
+
+      free_widget(former);
+      EXPECT_EQ(s.window->default_widget, fallback);
+      free_widget(fallback);
+      EXPECT_EQ(s.window->default_widget, nullptr);
+      trace.clear();
+      EXPECT_FALSE(s.press(kReturn));
+      EXPECT_EQ(trace, Trace{});
+    }
+
+    RuxWidget *focus = outsider("x");
+    RuxWidget *fallback = outsider("y");
+    {
+      Scene s;
+      rux_window_set_focus(s.window, focus);
+      rux_window_set_default(s.window, fallback);
+    }
+    free_widget(focus);
+    free_widget(fallback);
   });
 }
 

@@ -63,7 +63,9 @@ TEST(DrawingArea, ReportsEverySizeWhileRealized) {
     EXPECT_EQ(configures[0], (Configure{true, 0, 0, 25, 15}));
 
     rux_widget_show_all(window);
-    ASSERT_TRUE(windowtest::settles([&] { return RUX_WIDGET_MAPPED(area); }));
+    // The window may map before it has given the area its final size.
+    ASSERT_TRUE(windowtest::settles(
+        [&] { return RUX_WIDGET_MAPPED(area) && area->allocation.width == 40; }));
     EXPECT_EQ(configures.back(), (Configure{true, 0, 0, 40, 30}));
 
     configures.clear();
