@@ -21,6 +21,7 @@
 #include "noximage.h"
 #include "noxdraw.h"
 #include "noxpixmap.h"
+#include "noxrgb.h"
 #include "noxproperties.h"
 #include "noxselection.h"
 #include "noxdnd.h"
