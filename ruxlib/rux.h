@@ -47,6 +47,8 @@
 #include <ruxlib/widgets/basic/ruxfixed.h>
 #include <ruxlib/widgets/basic/ruxalignment.h>
 #include <ruxlib/widgets/basic/ruxeventbox.h>
+#include <ruxlib/widgets/basic/ruxtooltips.h>
+#include <ruxlib/widgets/basic/ruxtipsquery.h>
 #include <ruxlib/core/ruxbindings.h>
 #include <ruxlib/core/ruxrc.h>
 #include <ruxlib/core/ruxthemes.h>
