@@ -42,6 +42,13 @@
 #include <ruxlib/widgets/basic/ruxbox.h>
 #include <ruxlib/widgets/basic/ruxhbox.h>
 #include <ruxlib/widgets/basic/ruxvbox.h>
+#include <ruxlib/widgets/basic/ruxbuttonbox.h>
+#include <ruxlib/widgets/basic/ruxhbuttonbox.h>
+#include <ruxlib/widgets/basic/ruxvbuttonbox.h>
+#include <ruxlib/widgets/basic/ruxframe.h>
+#include <ruxlib/widgets/basic/ruxaspectframe.h>
+#include <ruxlib/widgets/basic/ruxhandlebox.h>
+#include <ruxlib/widgets/basic/ruxstatusbar.h>
 #include <ruxlib/widgets/basic/ruxtable.h>
 #include <ruxlib/widgets/basic/ruxpacker.h>
 #include <ruxlib/widgets/basic/ruxfixed.h>
@@ -53,7 +60,10 @@
 #include <ruxlib/core/ruxrc.h>
 #include <ruxlib/core/ruxthemes.h>
 
+
 #include <ruxlib/widgets/scrolling/ruxrange.h>
 #include <ruxlib/widgets/scrolling/ruxscrolledwindow.h>
+
+
 
 #endif /* RUX_H */
