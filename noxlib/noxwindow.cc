@@ -612,6 +612,10 @@ void nox_window_move_resize(NoxWindow *window, ilvoint x, ilvoint y, ilvoint wid
     w->y = ilvoint16(y);
     w->width = ilvouint16(width);
     w->height = ilvouint16(height);
+  } else if (w->resize_count < 255) {
+    // The stored size waits for the server's confirmation, as after a
+    // plain resize; until then a resize back to it must not be skipped.
+    w->resize_count++;
   }
 }
 

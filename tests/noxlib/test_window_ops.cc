@@ -103,6 +103,20 @@ TEST(WindowOps, ResizeToTheStoredSizeWaitsForTheConfirmation) {
   });
 }
 
+// A move-resize leaves a top level's stored size stale too, so going back
+// to the stored size right after it still reaches the server.
+TEST(WindowOps, ResizeBackAfterAMoveResizeIsSent) {
+  in_child([] {
+    start_layer(display());
+    NoxWindow *top = make_window(nullptr, NOX_WINDOW_TOPLEVEL, 0, 0, 50, 40);
+    nox_window_move_resize(top, 5, 5, 80, 70);
+    nox_window_resize(top, 50, 40);
+    XWindowAttributes attributes = attributes_of(xid(top));
+    EXPECT_EQ(attributes.width, 50);
+    EXPECT_EQ(attributes.height, 40);
+  });
+}
+
 TEST(WindowOps, MoveResizeWithStaticGravityShiftsTheChildren) {
   in_child([] {
     start_layer(display());
