@@ -62,6 +62,17 @@
 
 
 #include <ruxlib/widgets/scrolling/ruxrange.h>
+#include <ruxlib/widgets/scrolling/ruxscale.h>
+#include <ruxlib/widgets/scrolling/ruxhscale.h>
+#include <ruxlib/widgets/scrolling/ruxvscale.h>
+#include <ruxlib/widgets/scrolling/ruxscrollbar.h>
+#include <ruxlib/widgets/scrolling/ruxhscrollbar.h>
+#include <ruxlib/widgets/scrolling/ruxvscrollbar.h>
+#include <ruxlib/widgets/scrolling/ruxruler.h>
+#include <ruxlib/widgets/scrolling/ruxhruler.h>
+#include <ruxlib/widgets/scrolling/ruxvruler.h>
+#include <ruxlib/widgets/scrolling/ruxprogress.h>
+#include <ruxlib/widgets/scrolling/ruxprogressbar.h>
 #include <ruxlib/widgets/scrolling/ruxscrolledwindow.h>
 
 

@@ -93,6 +93,19 @@ typedef enum {
   RUX_SCROLL_JUMP = 5
 } RuxScrollType;
 
+/* How many items of a list or tree may be selected at once, and how the
+ * pointer and the keys change the selection. */
+typedef enum {
+  RUX_SELECTION_SINGLE = 0,
+  RUX_SELECTION_BROWSE = 1,
+  RUX_SELECTION_MULTIPLE = 2,
+  RUX_SELECTION_EXTENDED = 3
+} RuxSelectionMode;
+
+/* What a selected tree item highlights: its whole line with the expander,
+ * or the item alone. */
+typedef enum { RUX_TREE_VIEW_LINE = 0, RUX_TREE_VIEW_ITEM = 1 } RuxTreeViewMode;
+
 /* Where a click in a range's trough landed. */
 typedef enum {
   RUX_TROUGH_NONE = 0,
@@ -115,6 +128,41 @@ typedef enum {
   RUX_CORNER_TOP_RIGHT = 2,
   RUX_CORNER_BOTTOM_RIGHT = 3
 } RuxCornerType;
+
+/* Where a key moves the selection in a chain of menus. */
+typedef enum {
+  RUX_MENU_DIR_PARENT = 0,
+  RUX_MENU_DIR_CHILD = 1,
+  RUX_MENU_DIR_NEXT = 2,
+  RUX_MENU_DIR_PREV = 3
+} RuxMenuDirectionType;
+
+/* Where a menu item's submenu opens: below (or above) it, or beside it. */
+typedef enum { RUX_TOP_BOTTOM = 0, RUX_LEFT_RIGHT = 1 } RuxSubmenuPlacement;
+
+/* The side on which a submenu placed beside its item opened. */
+typedef enum { RUX_DIRECTION_LEFT = 0, RUX_DIRECTION_RIGHT = 1 } RuxSubmenuDirection;
+
+/* The unit a ruler counts in. */
+typedef enum {
+  RUX_PIXELS = 0,
+  RUX_INCHES = 1,
+  RUX_CENTIMETERS = 2
+} RuxMetricType;
+
+/* A progress bar fills smoothly or block by block. */
+typedef enum {
+  RUX_PROGRESS_CONTINUOUS = 0,
+  RUX_PROGRESS_DISCRETE = 1
+} RuxProgressBarStyle;
+
+/* The direction a progress bar fills in; the first two are horizontal. */
+typedef enum {
+  RUX_PROGRESS_LEFT_TO_RIGHT = 0,
+  RUX_PROGRESS_RIGHT_TO_LEFT = 1,
+  RUX_PROGRESS_BOTTOM_TO_TOP = 2,
+  RUX_PROGRESS_TOP_TO_BOTTOM = 3
+} RuxProgressBarOrientation;
 
 ILVO_END_DECLS
 

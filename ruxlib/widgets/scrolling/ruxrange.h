@@ -90,6 +90,32 @@ struct _RuxRangeClass {
 };
 
 RuxType rux_range_get_type(void);
+RuxAdjustment *rux_range_get_adjustment(RuxRange *range);
+void rux_range_set_update_policy(RuxRange *range, RuxUpdateType policy);
+/* NULL gives a new adjustment whose values are all 0. */
+void rux_range_set_adjustment(RuxRange *range, RuxAdjustment *adjustment);
+
+/* Each runs the class operation when it is set and its window exists. */
+void rux_range_draw_background(RuxRange *range);
+void rux_range_clear_background(RuxRange *range);
+void rux_range_draw_trough(RuxRange *range);
+void rux_range_draw_slider(RuxRange *range);
+void rux_range_draw_step_forw(RuxRange *range);
+void rux_range_draw_step_back(RuxRange *range);
+void rux_range_slider_update(RuxRange *range);
+RuxTroughType rux_range_trough_click(RuxRange *range, ilvoint x, ilvoint y, ilvofloat *jump_perc);
+
+/* The geometry the horizontal and vertical subclasses put in their class
+ * records: the slider placed from the value, a trough click classified
+ * (a jump fraction when jump_perc is given), the slider dragged. */
+void rux_range_default_hslider_update(RuxRange *range);
+void rux_range_default_vslider_update(RuxRange *range);
+RuxTroughType rux_range_default_htrough_click(RuxRange *range, ilvoint x, ilvoint y,
+                                              ilvofloat *jump_perc);
+RuxTroughType rux_range_default_vtrough_click(RuxRange *range, ilvoint x, ilvoint y,
+                                              ilvofloat *jump_perc);
+void rux_range_default_hmotion(RuxRange *range, ilvoint xdelta, ilvoint ydelta);
+void rux_range_default_vmotion(RuxRange *range, ilvoint xdelta, ilvoint ydelta);
 
 ILVO_END_DECLS
 
