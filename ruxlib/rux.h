@@ -75,6 +75,10 @@
 #include <ruxlib/widgets/scrolling/ruxprogressbar.h>
 #include <ruxlib/widgets/scrolling/ruxscrolledwindow.h>
 
+#include <ruxlib/widgets/lists/ruxlistitem.h>
+#include <ruxlib/widgets/lists/ruxlist.h>
+#include <ruxlib/widgets/lists/ruxtree.h>
+#include <ruxlib/widgets/lists/ruxtreeitem.h>
 
 
 #endif /* RUX_H */
