@@ -25,6 +25,9 @@
 #include <ruxlib/core/ruxitem.h>
 #include <ruxlib/core/ruxinvisible.h>
 #include <ruxlib/core/ruxselection.h>
+#include <ruxlib/core/ruxplug.h>
+#include <ruxlib/core/ruxsocket.h>
+#include <ruxlib/core/ruxdnd.h>
 
 #include <ruxlib/widgets/basic/ruxlabel.h>
 #include <ruxlib/widgets/basic/ruxaccellabel.h>
@@ -35,6 +38,7 @@
 #include <ruxlib/widgets/basic/ruxhseparator.h>
 #include <ruxlib/widgets/basic/ruxvseparator.h>
 #include <ruxlib/widgets/basic/ruxdrawingarea.h>
+#include <ruxlib/widgets/basic/ruxpreview.h>
 #include <ruxlib/widgets/basic/ruxbutton.h>
 #include <ruxlib/widgets/basic/ruxtogglebutton.h>
 #include <ruxlib/widgets/basic/ruxcheckbutton.h>
@@ -60,6 +64,13 @@
 #include <ruxlib/core/ruxrc.h>
 #include <ruxlib/core/ruxthemes.h>
 
+#include <ruxlib/widgets/menus/ruxmenushell.h>
+#include <ruxlib/widgets/menus/ruxmenu.h>
+#include <ruxlib/widgets/menus/ruxmenuitem.h>
+#include <ruxlib/widgets/menus/ruxcheckmenuitem.h>
+#include <ruxlib/widgets/menus/ruxradiomenuitem.h>
+#include <ruxlib/widgets/menus/ruxtearoffmenuitem.h>
+#include <ruxlib/widgets/menus/ruxmenubar.h>
 
 #include <ruxlib/widgets/scrolling/ruxrange.h>
 #include <ruxlib/widgets/scrolling/ruxscale.h>

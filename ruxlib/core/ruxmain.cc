@@ -15,6 +15,7 @@
 // iterations started there release the lock for their duration.
 #include "ruxlib/core/ruxmain.h"
 #include "ruxlib/core/ruxmainprivate.h"
+#include "ruxlib/core/ruxdnd.h"
 #include "ruxlib/core/ruxselection.h"
 
 #include <ilvo/ilvolist.h>
@@ -42,6 +43,7 @@
 #include "ruxlib/core/ruxrc.h"
 #include "ruxlib/core/ruxwidget.h"
 #include "ruxlib/core/ruxwindow.h"
+#include "ruxlib/widgets/basic/ruxpreview.h"
 #include "ruxlib/widgets/scrolling/ruxrange.h"
 #include "ruxlib/widgets/scrolling/ruxscrolledwindow.h"
 
@@ -215,7 +217,11 @@ void bind_text_domain() {
   ilvo_free(directory);
 }
 
-void exit_handler() { initialized = false; }
+void exit_handler() {
+  if (!initialized) return;
+  initialized = false;
+  rux_preview_uninit();
+}
 
 void handle_event(NoxEvent *event, ilvopointer) { rux_main_do_event(event); }
 
@@ -778,8 +784,12 @@ void route_event(NoxEvent *event, RuxWidget *event_widget, RuxWidget *grab_widge
 void rux_main_foreign_property_event(NoxWindow *window, NoxEvent *event) {
   rux_selection_incr_event(window, &event->property);
 }
-void rux_main_drag_dest_event(RuxWidget *, NoxEvent *) {}
-void rux_main_drag_source_event(RuxWidget *, NoxEvent *) {}
+void rux_main_drag_dest_event(RuxWidget *widget, NoxEvent *event) {
+  rux_drag_dest_handle_event(widget, event);
+}
+void rux_main_drag_source_event(RuxWidget *widget, NoxEvent *event) {
+  rux_drag_source_handle_event(widget, event);
+}
 
 void rux_main_do_event(NoxEvent *event) {
   ilvo_return_if_fail(event != NULL);

@@ -26,8 +26,7 @@ struct _NoxWindow;
 // Where the event dispatcher hands what the selection and drag facilities
 // handle: a property change of a window without a widget (an incremental
 // selection transfer watches other clients' windows), and the drag events
-// of a destination and of a source.  The drag ones do nothing until that
-// facility takes them over.
+// of a destination and of a source.
 void rux_main_foreign_property_event(struct _NoxWindow *window, union _NoxEvent *event);
 void rux_main_drag_dest_event(struct _RuxWidget *widget, union _NoxEvent *event);
 void rux_main_drag_source_event(struct _RuxWidget *widget, union _NoxEvent *event);
