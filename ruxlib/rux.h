@@ -91,5 +91,9 @@
 #include <ruxlib/widgets/lists/ruxtree.h>
 #include <ruxlib/widgets/lists/ruxtreeitem.h>
 
+#include <ruxlib/widgets/dialogs/ruxdialog.h>
+#include <ruxlib/widgets/dialogs/ruxcalendar.h>
+#include <ruxlib/widgets/dialogs/ruxcurve.h>
+#include <ruxlib/widgets/dialogs/ruxgamma.h>
 
 #endif /* RUX_H */
