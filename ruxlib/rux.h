@@ -71,6 +71,10 @@
 #include <ruxlib/widgets/menus/ruxradiomenuitem.h>
 #include <ruxlib/widgets/menus/ruxtearoffmenuitem.h>
 #include <ruxlib/widgets/menus/ruxmenubar.h>
+#include <ruxlib/widgets/menus/ruxoptionmenu.h>
+#include <ruxlib/widgets/menus/ruxtoolbar.h>
+#include <ruxlib/widgets/menus/ruxmenufactory.h>
+#include <ruxlib/widgets/menus/ruxitemfactory.h>
 
 #include <ruxlib/widgets/scrolling/ruxrange.h>
 #include <ruxlib/widgets/scrolling/ruxscale.h>
@@ -85,6 +89,7 @@
 #include <ruxlib/widgets/scrolling/ruxprogress.h>
 #include <ruxlib/widgets/scrolling/ruxprogressbar.h>
 #include <ruxlib/widgets/scrolling/ruxscrolledwindow.h>
+#include <ruxlib/widgets/scrolling/ruxnotebook.h>
 
 #include <ruxlib/widgets/lists/ruxlistitem.h>
 #include <ruxlib/widgets/lists/ruxlist.h>
@@ -95,5 +100,6 @@
 #include <ruxlib/widgets/dialogs/ruxcalendar.h>
 #include <ruxlib/widgets/dialogs/ruxcurve.h>
 #include <ruxlib/widgets/dialogs/ruxgamma.h>
+
 
 #endif /* RUX_H */
