@@ -90,6 +90,10 @@
 #include <ruxlib/widgets/scrolling/ruxprogressbar.h>
 #include <ruxlib/widgets/scrolling/ruxscrolledwindow.h>
 #include <ruxlib/widgets/scrolling/ruxnotebook.h>
+#include <ruxlib/widgets/scrolling/ruxviewport.h>
+#include <ruxlib/widgets/scrolling/ruxpaned.h>
+#include <ruxlib/widgets/scrolling/ruxhpaned.h>
+#include <ruxlib/widgets/scrolling/ruxvpaned.h>
 
 #include <ruxlib/widgets/lists/ruxlistitem.h>
 #include <ruxlib/widgets/lists/ruxlist.h>

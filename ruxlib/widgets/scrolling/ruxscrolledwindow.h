@@ -7,6 +7,7 @@
 #include <ilvo/ilvotypes.h>
 #include <ruxlib/core/ruxbin.h>
 #include <ruxlib/core/ruxenums.h>
+#include <ruxlib/object/ruxadjustment.h>
 
 ILVO_BEGIN_DECLS
 
@@ -47,6 +48,23 @@ struct _RuxScrolledWindowClass {
 };
 
 RuxType rux_scrolled_window_get_type(void);
+/* NULL gives a bar on a fresh adjustment whose values are all 0. */
+RuxWidget *rux_scrolled_window_new(RuxAdjustment *hadjustment, RuxAdjustment *vadjustment);
+void rux_scrolled_window_set_hadjustment(RuxScrolledWindow *scrolled_window,
+                                         RuxAdjustment *hadjustment);
+void rux_scrolled_window_set_vadjustment(RuxScrolledWindow *scrolled_window,
+                                         RuxAdjustment *vadjustment);
+RuxAdjustment *rux_scrolled_window_get_hadjustment(RuxScrolledWindow *scrolled_window);
+RuxAdjustment *rux_scrolled_window_get_vadjustment(RuxScrolledWindow *scrolled_window);
+void rux_scrolled_window_set_policy(RuxScrolledWindow *scrolled_window,
+                                    RuxPolicyType hscrollbar_policy,
+                                    RuxPolicyType vscrollbar_policy);
+void rux_scrolled_window_set_placement(RuxScrolledWindow *scrolled_window,
+                                       RuxCornerType window_placement);
+/* Puts a child that cannot scroll itself into a viewport first (reusing
+ * an empty viewport that is already the child). */
+void rux_scrolled_window_add_with_viewport(RuxScrolledWindow *scrolled_window,
+                                           RuxWidget *child);
 
 ILVO_END_DECLS
 
