@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -100,6 +102,14 @@ RuxWidget *first_widget_of(RuxItemFactoryItem *item, RuxItemFactory *ifactory) {
   return nullptr;
 }
 
+// An entry path as the item table knows it: "_" only marks a mnemonic.
+std::string item_path_of(const char *entry_path) {
+  std::string path;
+  for (const char *p = entry_path; *p; p++)
+    if (*p != '_') path += *p;
+  return path;
+}
+
 std::string full_path_of(RuxItemFactory *ifactory, const char *path) {
   return path[0] == '<' ? std::string(path) : std::string(ifactory->path) + path;
 }
@@ -141,6 +151,20 @@ void propagate(RuxItemFactoryItem *item, RuxWidget *cause) {
     rux_object_unref(as_object(widget));
   }
   item->in_propagation = FALSE;
+}
+
+// Gives the path a new accelerator in place of its old one on every widget
+// of the path, so that the old key stops working at once.
+void replace_accelerator(RuxItemFactoryItem *item, ilvouint key, ilvouint mods) {
+  if (item->accelerator_key) {
+    item->accelerator_key = 0;
+    item->accelerator_mods = 0;
+    propagate(item, nullptr);
+  }
+  item->accelerator_key = key;
+  item->accelerator_mods = mods;
+  item->modified = TRUE;
+  if (key) propagate(item, nullptr);
 }
 
 void widget_added_accelerator(RuxWidget *widget, ilvouint accel_signal_id, RuxAccelGroup *,
@@ -297,19 +321,42 @@ void popup_selection_done(RuxObject *menu, ilvopointer data) {
 
 // ---- accelerator path files ----
 
-std::string quoted(const char *text) {
-  // The reader takes backslash escapes, so a quote or a backslash in a path
-  // cannot end the string early or change the statement.
-  std::string out = "\"";
+// Writes text so that it can neither end a string or a comment early nor
+// start a statement: backslash and double quote are escaped, and every
+// control character is written as the reader's escape for it (octal where
+// it has no letter, always three digits so that a following digit stays
+// apart).  Other text, Latin-1 and UTF-8 bytes included, is written as it
+// stands.
+std::string escaped(const char *text) {
+  std::string out;
   for (const char *p = text; *p; p++) {
-    if (*p == '"' || *p == '\\') out += '\\';
-    if (*p == '\n') {
-      out += "\\n";
-      continue;
+    unsigned char c = static_cast<unsigned char>(*p);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          char octal[5];
+          std::snprintf(octal, sizeof octal, "\\%03o", c);
+          out += octal;
+        } else {
+          out += char(c);
+        }
     }
-    out += *p;
   }
-  return out + "\"";
+  return out;
+}
+
+std::string quoted(const char *text) { return "\"" + escaped(text) + "\""; }
+
+void warn_not_written(const char *file_name, int error) {
+  ilvo_warning("RuxItemFactory: cannot write accelerator file `%s': %s", file_name,
+               std::strerror(error ? error : EIO));
 }
 
 struct DumpContext {
@@ -358,12 +405,8 @@ ilvouint parse_menu_path(IlvoScanner *scanner) {
     ilvouint key = 0;
     NoxModifierType mods = NoxModifierType(0);
     rux_accelerator_parse(scanner->value.v_string, &key, &mods);
-    if (key != item->accelerator_key || ilvouint(mods) != item->accelerator_mods) {
-      item->accelerator_key = key;
-      item->accelerator_mods = mods;
-      item->modified = TRUE;
-      propagate(item, nullptr);
-    }
+    if (key != item->accelerator_key || ilvouint(mods) != item->accelerator_mods)
+      replace_accelerator(item, key, mods);
   }
   token = ilvo_scanner_get_next_token(scanner);
   return token == ILVO_TOKEN_RIGHT_PAREN ? ilvouint(ILVO_TOKEN_NONE) : token;
@@ -548,9 +591,7 @@ void rux_item_factory_create_item(RuxItemFactory *ifactory, RuxItemFactoryEntry 
     ilvo_warning("RuxItemFactory: invalid entry path `%s'", entry->path);
     return;
   }
-  std::string item_path;
-  for (const char *p = entry->path; *p; p++)
-    if (*p != '_') item_path += *p;
+  std::string item_path = item_path_of(entry->path);
   std::string parent_path = item_path.substr(0, item_path.rfind('/'));
   std::string label;
   if (ifactory->translate_func) {
@@ -739,7 +780,7 @@ void rux_item_factory_delete_entry(RuxItemFactory *ifactory, RuxItemFactoryEntry
   ilvo_return_if_fail(RUX_IS_ITEM_FACTORY(ifactory));
   ilvo_return_if_fail(entry != NULL);
   ilvo_return_if_fail(entry->path != NULL);
-  rux_item_factory_delete_item(ifactory, entry->path);
+  rux_item_factory_delete_item(ifactory, item_path_of(entry->path).c_str());
 }
 
 void rux_item_factory_delete_entries(RuxItemFactory *ifactory, ilvouint n_entries,
@@ -849,13 +890,24 @@ void rux_item_factory_dump_rc(const ilvochar *file_name, RuxPatternSpec *path_ps
   ilvo_return_if_fail(file_name != NULL);
   ensure_class();
   FILE *file = std::fopen(file_name, "w");
-  if (!file) return;
+  if (!file) {
+    warn_not_written(file_name, errno);
+    return;
+  }
+  // A program name with a line break would end the header's comment.
   const ilvochar *prgname = ilvo_get_prgname();
   std::fprintf(file, "; %s RuxItemFactory rc-file         -*- scheme -*-\n",
-               prgname ? prgname : "");
+               escaped(prgname ? prgname : "").c_str());
   std::fputs("; this file is an automated menu-path dump\n;\n", file);
   rux_item_factory_dump_items(path_pspec, unused, rux_item_factory_print_func, file);
-  std::fclose(file);
+  // A full disc shows at the latest when the buffer is flushed.
+  bool failed = std::fflush(file) != 0 || std::ferror(file);
+  int error = failed ? errno : 0;
+  if (std::fclose(file) != 0 && !failed) {
+    failed = true;
+    error = errno;
+  }
+  if (failed) warn_not_written(file_name, error);
 }
 
 void rux_item_factory_parse_rc_scanner(IlvoScanner *scanner) {

@@ -55,21 +55,23 @@ ilvoint forward_keys(RuxWidget *window, NoxEvent *event, ilvopointer data) {
 }
 
 // Moves the menu into another window without losing its floating state.
+// The floating mark of a menu attached to nothing stands for the reference
+// its window holds (see menu_init), so it is lifted for the move, or the
+// new window would sink it and drop that reference; our own reference
+// keeps the menu alive while it is out of both windows.
 void move_into(RuxMenu *menu, RuxWidget *window, bool reparent) {
   RuxWidget *widget = as_widget(menu);
   bool floating = RUX_OBJECT_FLOATING(menu);
   rux_widget_ref(widget);
-  rux_object_sink(RUX_OBJECT(menu));
+  RUX_OBJECT_UNSET_FLAGS(menu, RUX_FLOATING);
   if (reparent) {
     rux_widget_reparent(widget, window);
   } else {
     if (widget->parent) rux_container_remove(RUX_CONTAINER(widget->parent), widget);
     rux_container_add(RUX_CONTAINER(window), widget);
   }
-  if (floating)
-    RUX_OBJECT_SET_FLAGS(menu, RUX_FLOATING);
-  else
-    rux_widget_unref(widget);
+  if (floating) RUX_OBJECT_SET_FLAGS(menu, RUX_FLOATING);
+  rux_widget_unref(widget);
 }
 
 void position(RuxMenu *menu) {

@@ -42,7 +42,7 @@ RuxWidget *make_widget(RuxMenuFactory *factory) {
     case RUX_MENU_FACTORY_OPTION_MENU:
       // Option menus were never supported by this factory: say so and
       // build nothing, rather than end the program.
-      ilvo_critical("not implemented");
+      ilvo_warning("not implemented");
       return nullptr;
   }
   return nullptr;
@@ -107,6 +107,19 @@ RuxMenuFactory *subfactory_named(RuxMenuFactory *factory, const char *name) {
   return nullptr;
 }
 
+constexpr char kCheckMark[] = "<check>";
+constexpr std::size_t kCheckMarkLength = sizeof kCheckMark - 1;
+
+bool is_check(const char *component) {
+  return std::strncmp(component, kCheckMark, kCheckMarkLength) == 0;
+}
+
+// A check item's record is named without its mark, so that removing and
+// finding the path as it was added reach it.
+const char *record_name(const char *component) {
+  return is_check(component) ? component + kCheckMarkLength : component;
+}
+
 std::string first_component(const char *path, const char **rest) {
   const char *slash = std::strchr(path, '/');
   *rest = slash + 1;
@@ -147,10 +160,8 @@ void create(RuxMenuFactory *factory, RuxMenuEntry *entry, RuxWidget *container, 
     entry->widget = separator;
     return;
   }
-  constexpr std::size_t kCheckLen = sizeof("<check>") - 1;
-  RuxMenuPath *record = std::strncmp(path, "<check>", kCheckLen) == 0
-                            ? lookup(container, path + kCheckLen, kCreate | kCheck)
-                            : lookup(container, path, kCreate);
+  RuxMenuPath *record =
+      lookup(container, record_name(path), is_check(path) ? kCreate | kCheck : kCreate);
   entry->widget = record->widget;
   if (std::strcmp(path, "<nothing>") == 0) rux_widget_hide(record->widget);
   if (entry->accelerator) {
@@ -172,7 +183,7 @@ void remove_path(RuxMenuFactory *factory, RuxWidget *container, const char *path
     return;
   }
   if (!std::strchr(path, '/')) {
-    lookup(container, path, kDelete);
+    lookup(container, record_name(path), kDelete);
     return;
   }
   const char *rest;
@@ -196,7 +207,7 @@ RuxMenuPath *find_recurse(RuxMenuFactory *factory, RuxWidget *container, const c
     ilvo_warning("rux_menu_factory_find_recurse(): argument `path' exceeds maximum size.");
     return nullptr;
   }
-  if (!std::strchr(path, '/')) return lookup(container, path, 0);
+  if (!std::strchr(path, '/')) return lookup(container, record_name(path), 0);
   const char *rest;
   std::string name = first_component(path, &rest);
   if (RuxMenuPath *record = lookup(container, name.c_str(), 0)) {

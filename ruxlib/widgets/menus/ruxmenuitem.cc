@@ -166,6 +166,14 @@ ilvoboolean popup_timeout(ilvopointer data) {
   return FALSE;
 }
 
+// A pending pop-up must not outlive the item's window, which places the
+// submenu, nor the item itself.
+void cancel_popup_timer(RuxMenuItem *item) {
+  if (!item->timer) return;
+  rux_timeout_remove(item->timer);
+  item->timer = 0;
+}
+
 void real_select(RuxItem *base) {
   ilvo_return_if_fail(base != NULL);
   ilvo_return_if_fail(RUX_IS_MENU_ITEM (base));
@@ -186,12 +194,10 @@ void real_deselect(RuxItem *base) {
   ilvo_return_if_fail(RUX_IS_MENU_ITEM (base));
   RuxMenuItem *item = as_item(base);
   if (item->submenu) {
-    if (item->timer) {
-      rux_timeout_remove(item->timer);
-      item->timer = 0;
-    } else {
+    if (item->timer)
+      cancel_popup_timer(item);
+    else
       rux_menu_popdown(RUX_MENU(item->submenu));
-    }
     last_submenu_deselect_time = std::max(last_submenu_deselect_time, current_event_time());
   }
   rux_widget_set_state(as_widget(item), RUX_STATE_NORMAL);
@@ -293,15 +299,18 @@ void item_forall(RuxContainer *container, ilvoboolean include_internals, RuxCall
   if (include_internals && submenu) callback(submenu, data);
 }
 
+void item_unrealize(RuxWidget *widget) {
+  ilvo_return_if_fail(widget != NULL);
+  ilvo_return_if_fail(RUX_IS_MENU_ITEM (widget));
+  cancel_popup_timer(as_item(widget));
+  parent_class->unrealize(widget);
+}
+
 void item_destroy(RuxObject *object) {
   ilvo_return_if_fail(object != NULL);
   ilvo_return_if_fail(RUX_IS_MENU_ITEM (object));
   RuxMenuItem *item = as_item(object);
-  // A pending pop-up must not outlive the item it would open.
-  if (item->timer) {
-    rux_timeout_remove(item->timer);
-    item->timer = 0;
-  }
+  cancel_popup_timer(item);
   if (item->submenu) rux_widget_destroy(item->submenu);
   RUX_OBJECT_CLASS(parent_class)->destroy(object);
 }
@@ -333,6 +342,7 @@ void item_class_init(ilvopointer klass) {
   rux_object_class_add_signals(object_class, item_signals, LAST_SIGNAL);
   object_class->destroy = item_destroy;
   widget_class->activate_signal = item_signals[ACTIVATE];
+  widget_class->unrealize = item_unrealize;
   widget_class->size_request = item_size_request;
   widget_class->size_allocate = item_size_allocate;
   widget_class->draw = item_draw;

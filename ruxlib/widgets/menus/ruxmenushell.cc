@@ -205,7 +205,10 @@ void shell_remove(RuxContainer *container, RuxWidget *widget) {
   ilvo_return_if_fail(widget != NULL);
   RuxMenuShell *shell = as_shell(container);
   if (!ilvo_list_find(shell->children, widget)) return;
-  if (shell->active_menu_item == widget) shell->active_menu_item = nullptr;
+  // A selected item going away is deselected first, so that its highlight
+  // and its open submenu (and that submenu's place on the grab stack) go
+  // with it.
+  if (shell->active_menu_item == widget) rux_menu_shell_deselect(shell);
   bool was_visible = RUX_WIDGET_VISIBLE(widget);
   shell->children = ilvo_list_remove(shell->children, widget);
   rux_widget_unparent(widget);

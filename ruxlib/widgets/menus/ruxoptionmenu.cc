@@ -91,6 +91,14 @@ void option_menu_detacher(RuxWidget *widget, RuxMenu *menu) {
 void option_menu_position(RuxMenu *menu, ilvoint *x, ilvoint *y, ilvopointer data) {
   RuxWidget *widget = as_widget(data);
   RuxWidget *menu_widget = as_widget(menu);
+  // Before its first pop-up the menu and its items have never been given a
+  // size: size them now as the pop-up window will, since the placement
+  // reads their allocations.
+  RuxRequisition requisition;
+  rux_widget_size_request(menu_widget, &requisition);
+  RuxAllocation allocation = {0, 0, ilvouint16(requisition.width),
+                              ilvouint16(requisition.height)};
+  rux_widget_size_allocate(menu_widget, &allocation);
   const ilvoint mw = menu_widget->allocation.width, mh = menu_widget->allocation.height;
   const ilvoint sw = nox_screen_width(), sh = nox_screen_height();
   RuxWidget *active = rux_menu_get_active(menu);

@@ -214,13 +214,19 @@ TEST(ItemFactory, DeletingItems) {
   ruxtest::in_child([] {
     ruxtest::start_toolkit();
     RuxItemFactory *f = main_bar();
-    RuxItemFactoryEntry with_mnemonic = entry("/File/_Open");
-    rux_item_factory_delete_entry(f, &with_mnemonic);  // written path: no match
-    ASSERT_NE(rux_item_factory_get_widget(f, "/File/Open"), nullptr);
-    RuxItemFactoryEntry plain = entry("/File/Open");
-    rux_item_factory_delete_entries(f, 1, &plain);
+    RuxItemFactoryEntry save_as = entry("/File/Save _As");
+    rux_item_factory_create_item(f, &save_as, nullptr, 1);
+    ASSERT_NE(rux_item_factory_get_widget(f, "/File/Save As"), nullptr);
+    // Entries are deleted by their paths as written, mnemonics and all.
+    RuxItemFactoryEntry doomed[] = {entry("/File/_Open"), entry("/File/Save _As"),
+                                    entry("/_View/Lar_ge")};
+    rux_item_factory_delete_entry(f, &doomed[0]);
     EXPECT_EQ(rux_item_factory_get_widget(f, "/File/Open"), nullptr);
     EXPECT_EQ(rux_item_factory_get_widget_by_action(f, 1), nullptr);
+    rux_item_factory_delete_entries(f, 2, doomed + 1);
+    EXPECT_EQ(rux_item_factory_get_widget(f, "/File/Save As"), nullptr);
+    EXPECT_EQ(rux_item_factory_get_widget(f, "/View/Large"), nullptr);
+    EXPECT_NE(rux_item_factory_get_widget(f, "/View/Small"), nullptr);
 
     // A widget registered by hand under the path goes too.
     RuxWidget *foreign = rux_menu_item_new_with_label("x");
@@ -296,6 +302,15 @@ TEST(ItemFactory, AcceleratorsKeptInStepAndDumped) {
     rux_item_factory_parse_rc_string("(menu-path \"<main>/File/Open\" \"<Alt>x\")");
     EXPECT_EQ(bound(foreign, other, kKey_x, NOX_MOD1_MASK), activate);
     EXPECT_EQ(bound(open, f->accel_group, kKey_x, NOX_MOD1_MASK), activate);
+    // ... in place of the old one, which stops working and leaves the label.
+    EXPECT_EQ(bound(foreign, other, kKey_p, NOX_CONTROL_MASK), 0u);
+    EXPECT_EQ(bound(open, f->accel_group, kKey_p, NOX_CONTROL_MASK), 0u);
+    RuxAccelLabel *shown = RUX_ACCEL_LABEL(RUX_BIN(open)->child);
+    rux_accel_label_refetch(shown);
+    const char *joiner = RUX_ACCEL_LABEL_CLASS(RUX_OBJECT(shown)->klass)->entry_joiner;
+    EXPECT_EQ(std::string(shown->accel_text).find(joiner), std::string::npos)
+        << shown->accel_text;
+    EXPECT_EQ(dump("<main>/File/Open")[0], "(menu-path \"<main>/File/Open\" \"<Alt>x\")");
     unlink(name);
 
     rux_widget_destroy(foreign);
@@ -366,6 +381,110 @@ TEST(ItemFactory, BadAcceleratorFiles) {
     rux_item_factory_parse_rc("/tmp");
     rux_item_factory_parse_rc("/nonexistent/accels");
     EXPECT_EQ(log.entries().size(), 0u) << log.dump();
+  });
+}
+
+std::string contents_of(const char *name) {
+  std::string text;
+  if (FILE *file = std::fopen(name, "rb")) {
+    for (int c; (c = std::fgetc(file)) != EOF;) text += char(c);
+    std::fclose(file);
+  }
+  return text;
+}
+
+// Paths and program names that would break the file if written raw: each
+// file written reads back, in a fresh process, to exactly the accelerator
+// that was dumped, and to nothing else.  Each process starts the toolkit
+// on a connection of its own.
+TEST(ItemFactory, HostilePathsAndProgramNamesRoundTrip) {
+  ruxtest::in_child([] {
+    const char *injected = "\n(menu-path \"<t>/injected\" \"<Alt>i\")\n";
+    const std::string statement_after_newline = std::string("<t>/cr\rlf") + injected;
+    const std::string program_with_statement = std::string("evil") + injected;
+    struct Case {
+      const char *program;
+      std::string path;
+      const char *file;  // the exact file, for a path and name that need no escapes
+    } cases[] = {
+        {"ruxtest", "<t>/File/Save As",
+         "; ruxtest RuxItemFactory rc-file         -*- scheme -*-\n"
+         "; this file is an automated menu-path dump\n;\n"
+         "(menu-path \"<t>/File/Save As\" \"<Control>q\")\n"},
+        {"ruxtest", "<t>/tab\there", nullptr},
+        {"ruxtest", statement_after_newline, nullptr},
+        {"ruxtest", "<t>/\x01\x1f\x7f\b\f", nullptr},
+        {"ruxtest", "<t>/\0017 then a digit", nullptr},
+        {"ruxtest", "<t>/quote\" back\\slash \\n \\", nullptr},
+        {"ruxtest", "<t>/; not a comment /* nor this */ ) (", nullptr},
+        {"ruxtest", "<t>/caf\xc3\xa9 \xe9", nullptr},
+        {program_with_statement.c_str(), "<t>/plain", nullptr},
+        {"evil\r\t\"\\", "<t>/plain", nullptr},
+    };
+    char name[] = "/tmp/rux-hostileXXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.path);
+      ruxtest::in_child([&] {
+        ruxtest::start_toolkit({c.program});
+        RuxAccelGroup *group = rux_accel_group_new();
+        RuxWidget *item = rux_menu_item_new_with_label("x");
+        rux_item_factory_add_foreign(item, c.path.c_str(), group, 0, NoxModifierType(0));
+        rux_widget_add_accelerator(item, "activate", group, 'q', NOX_CONTROL_MASK,
+                                   RUX_ACCEL_VISIBLE);
+        ruxtest::LogCapture log;
+        rux_item_factory_dump_rc(name, nullptr, FALSE);
+        EXPECT_EQ(log.entries().size(), 0u) << log.dump();
+      });
+      const std::string text = contents_of(name);
+      if (c.file) {
+        EXPECT_EQ(text, c.file);
+      }
+      // A text file of four lines, without other control characters.
+      int lines = 0, controls = 0;
+      for (unsigned char ch : text) {
+        lines += ch == '\n';
+        controls += (ch < 0x20 && ch != '\n') || ch == 0x7f;
+      }
+      EXPECT_EQ(lines, 4) << text;
+      EXPECT_EQ(controls, 0) << text;
+      ruxtest::in_child([&] {
+        ruxtest::start_toolkit();
+        rux_item_factory_parse_rc(name);
+        ASSERT_EQ(dump("*").size(), 1u) << text;
+        RuxAccelGroup *group = rux_accel_group_new();
+        RuxWidget *item = rux_menu_item_new_with_label("x");
+        rux_item_factory_add_foreign(item, c.path.c_str(), group, 0, NoxModifierType(0));
+        EXPECT_EQ(bound(item, group, 'q', NOX_CONTROL_MASK),
+                  rux_signal_lookup("activate", RUX_OBJECT_TYPE(item)))
+            << text;
+      });
+    }
+    unlink(name);
+  });
+}
+
+TEST(ItemFactory, DumpWarnsWhenTheFileCannotBeWritten) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    rux_item_factory_parse_rc_string("(menu-path \"<t>/A\" \"<Control>a\")");
+    struct Case {
+      const char *file, *reason;
+    } cases[] = {
+        {"/nonexistent/accels", "No such file or directory"},
+        {"/tmp", "Is a directory"},
+        {"/dev/full", "No space left on device"},
+    };
+    for (const Case &c : cases) {
+      ruxtest::LogCapture log;
+      rux_item_factory_dump_rc(c.file, nullptr, FALSE);
+      ASSERT_EQ(log.count(ILVO_LOG_LEVEL_WARNING), 1u) << c.file << log.dump();
+      const std::string &message = log.entries()[0].message;
+      EXPECT_NE(message.find(std::string("`") + c.file + "'"), std::string::npos) << message;
+      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
   });
 }
 

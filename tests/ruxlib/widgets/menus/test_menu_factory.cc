@@ -48,7 +48,17 @@ TEST(MenuFactory, BuildsFindsAndRemovesPaths) {
                                             NOX_CONTROL_MASK),
               0u);
     EXPECT_TRUE(RUX_IS_MENU_ITEM(entries[2].widget) && !RUX_BIN(entries[2].widget)->child);
-    EXPECT_TRUE(RUX_IS_CHECK_MENU_ITEM(rux_menu_factory_find(factory, "File/Wrap")->widget));
+    RuxMenuPath *wrap = rux_menu_factory_find(factory, "File/Wrap");
+    ASSERT_NE(wrap, nullptr);
+    EXPECT_TRUE(RUX_IS_CHECK_MENU_ITEM(wrap->widget));
+    EXPECT_EQ(rux_menu_factory_find(factory, "File/<check>Wrap"), wrap);
+    // A check entry is removed by the path it was added with.
+    RuxWidget *wrap_item = wrap->widget;
+    rux_object_ref(RUX_OBJECT(wrap_item));
+    rux_menu_factory_remove_entries(factory, &entries[3], 1);
+    EXPECT_EQ(rux_menu_factory_find(factory, "File/Wrap"), nullptr);
+    EXPECT_TRUE(RUX_OBJECT_DESTROYED(wrap_item));
+    rux_object_unref(RUX_OBJECT(wrap_item));
     EXPECT_FALSE(RUX_WIDGET_VISIBLE(entries[5].widget));
     // The subfactory's path is built in its own menu.
     ASSERT_TRUE(RUX_IS_MENU(sub->widget));
@@ -100,11 +110,13 @@ TEST(MenuFactory, PathLengthLimitAndUnsupportedType) {
                         "rux_menu_factory_remove(): argument `path' exceeds maximum size."));
     rux_menu_factory_destroy(factory);
 
-    // Option menus are not built by this factory: refused, nothing made.
+    // Option menus are not built by this factory: a warning, nothing made,
+    // and the program goes on.
     RuxMenuFactory *option = rux_menu_factory_new(RUX_MENU_FACTORY_OPTION_MENU);
     log.clear();
     rux_menu_factory_add_entries(option, entries, 1);
-    EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_CRITICAL, "not implemented"));
+    EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_WARNING, "not implemented")) << log.dump();
+    EXPECT_EQ(log.count(ILVO_LOG_LEVEL_CRITICAL), 0u);
     EXPECT_EQ(option->widget, nullptr);
     rux_menu_factory_destroy(option);
   });
