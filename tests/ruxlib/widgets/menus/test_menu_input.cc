@@ -15,6 +15,7 @@
 #include "ruxlib/core/toolkit_child.h"
 #include "ruxlib/core/window_test.h"
 #include "ruxlib/widgets/basic/basic_widgets.h"
+#include "support/logcapture.h"
 
 RUX_TEST_X_SERVER();
 
@@ -393,6 +394,102 @@ TEST(MenuInput, TearOffDetachesTheMenuIntoItsOwnWindow) {
     app.open_file();
     xdotool("key Escape");
     EXPECT_TRUE(windowtest::settles([&] { return app.closed(); }));
+  });
+}
+
+// A menu attached to nothing lives in its pop-up window on that window's
+// reference alone; moving it to the tear-off window and back must not
+// lose it.
+TEST(MenuInput, UnattachedMenuTornOffPopsUpAgain) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    RuxWidget *widget = rux_menu_new();
+    RuxMenu *menu = RUX_MENU(widget);
+    RuxWidget *tearoff = rux_tearoff_menu_item_new();
+    rux_menu_append(menu, tearoff);
+    labelled(widget, "Copy");
+    rux_widget_show_all(widget);
+    auto popped_up = [&] {
+      return widget->parent == menu->toplevel && nox_window_is_viewable(menu->toplevel->window);
+    };
+    rux_menu_popup(menu, nullptr, nullptr, nullptr, nullptr, 0, 0);
+    EXPECT_TRUE(windowtest::settles(popped_up));
+    rux_menu_item_activate(RUX_MENU_ITEM(tearoff));
+    ASSERT_TRUE(menu->torn_off);
+    EXPECT_TRUE(windowtest::settles([&] {
+      return widget->parent == menu->tearoff_window &&
+             nox_window_is_viewable(menu->tearoff_window->window);
+    }));
+    EXPECT_TRUE(RUX_OBJECT_FLOATING(widget));
+    const ilvouint references = RUX_OBJECT(widget)->ref_count;
+
+    for (int round = 0; round < 2; ++round) {
+      rux_menu_popup(menu, nullptr, nullptr, nullptr, nullptr, 0, 0);
+      EXPECT_TRUE(windowtest::settles(popped_up));
+      EXPECT_TRUE(RUX_OBJECT_FLOATING(widget));
+      rux_menu_shell_deactivate(RUX_MENU_SHELL(widget));
+      EXPECT_EQ(widget->parent, menu->tearoff_window);
+      EXPECT_TRUE(RUX_OBJECT_FLOATING(widget));
+      EXPECT_EQ(RUX_OBJECT(widget)->ref_count, references);
+      EXPECT_TRUE(windowtest::settles([] { return other_client_can_grab(); }));
+    }
+    basictest::discard(widget);
+  });
+}
+
+// The selected item goes away while its submenu is open: it is deselected
+// first, so the submenu closes and leaves the grab stack, and Escape then
+// closes the rest.
+TEST(MenuInput, RemovingOrDestroyingTheSelectedItemDeselectsIt) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroy" : "remove");
+    ruxtest::in_child([destroy] {
+      ruxtest::start_toolkit();
+      App app;
+      rux_signal_connect(RUX_OBJECT(app.recent), "deselect", RUX_SIGNAL_FUNC(note),
+                         const_cast<char *>("deselect"));
+      app.open_file();
+      point_into(app.recent, 10, 5);
+      ASSERT_TRUE(windowtest::settles([&] { return app.up(app.recent_menu); }));
+      rux_widget_ref(app.recent);
+      rux_widget_ref(app.recent_menu);  // destroyed with its item
+      if (destroy)
+        rux_widget_destroy(app.recent);
+      else
+        rux_container_remove(RUX_CONTAINER(app.file_menu), app.recent);
+      EXPECT_EQ(count("Recent:deselect"), 1);
+      EXPECT_EQ(app.recent->state, RUX_STATE_NORMAL);
+      EXPECT_EQ(RUX_MENU_SHELL(app.file_menu)->active_menu_item, nullptr);
+      EXPECT_EQ(rux_grab_get_current(), app.file_menu);
+      EXPECT_TRUE(windowtest::settles([&] { return !app.up(app.recent_menu); }));
+      xdotool("key Escape");
+      EXPECT_TRUE(windowtest::settles([&] { return app.closed(); }));
+      EXPECT_EQ(rux_grab_get_current(), nullptr);
+      EXPECT_TRUE(windowtest::settles([] { return other_client_can_grab(); }));
+      rux_widget_destroy(app.recent);
+      rux_widget_unref(app.recent);
+      rux_widget_unref(app.recent_menu);
+    });
+  }
+}
+
+// An item unrealized while its submenu waits out the delay: the pop-up is
+// called off and nothing opens or grabs later.
+TEST(MenuInput, UnrealizingAnItemCancelsItsPendingSubmenu) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    App app;
+    RuxMenuItem *file = RUX_MENU_ITEM(app.file);
+    rux_signal_emit_by_name(RUX_OBJECT(file), "activate_item");
+    ASSERT_NE(file->timer, 0u);
+    ruxtest::LogCapture log;
+    rux_widget_unrealize(app.window);
+    EXPECT_EQ(file->timer, 0u);
+    usleep(150 * 1000);
+    windowtest::run_idles();
+    EXPECT_FALSE(RUX_WIDGET_VISIBLE(app.file_menu));
+    EXPECT_FALSE(log.has(ILVO_LOG_LEVEL_WARNING, "Menu not on screen")) << log.dump();
+    EXPECT_TRUE(other_client_can_grab());
   });
 }
 

@@ -204,6 +204,66 @@ TEST(OptionMenu, OpensBesideTheButtonNearTheScreenEdge) {
   });
 }
 
+// The first pop-up, before the menu was ever sized, is placed as exactly
+// as later ones: mid-screen with the choice over the button, at the
+// top-right corner to the button's left, at the bottom edge on screen.
+TEST(OptionMenu, FirstPopupIsPlacedFromTheMenusRealSize) {
+  enum Where { kMiddle, kTopRight, kBottom };
+  for (Where where : {kMiddle, kTopRight, kBottom}) {
+    SCOPED_TRACE(where == kMiddle ? "middle" : where == kTopRight ? "top right" : "bottom");
+    ruxtest::in_child([where] {
+      ruxtest::start_toolkit();
+      const int sw = nox_screen_width(), sh = nox_screen_height();
+      App app(200, 300, where == kBottom ? 0 : 3);
+      if (where != kMiddle) {
+        RuxWidget *window = app.window;
+        const int x = where == kTopRight ? sw - window->allocation.width : 100;
+        const int y = where == kTopRight ? 0 : sh - window->allocation.height;
+        rux_widget_set_uposition(window, x, y);
+        ASSERT_TRUE(windowtest::settles([&] {
+          ilvoint ox = 0, oy = 0;
+          nox_window_get_origin(app.option->window, &ox, &oy);
+          return ox == x && oy == y;
+        }));
+      }
+      NoxEventKey key = {};
+      key.type = NOX_KEY_PRESS;
+      key.window = app.option->window;
+      key.keyval = ' ';
+      EXPECT_TRUE(rux_widget_event(app.option, reinterpret_cast<NoxEvent *>(&key)));
+      ASSERT_TRUE(windowtest::settles([&] { return app.up(); }));
+      ilvoint ox = 0, oy = 0;
+      nox_window_get_origin(app.option->window, &ox, &oy);
+      RuxWidget *menu = app.choices.menu;
+      windowtest::Geometry g;
+      ASSERT_TRUE(windowtest::settles([&] {
+        g = windowtest::geometry_of(windowtest::as_window(app.menu_toplevel()));
+        return g.width == menu->requisition.width && g.height == menu->requisition.height;
+      }));
+      switch (where) {
+        case kMiddle: {
+          ilvoint ix = 0, iy = 0;
+          RuxWidget *choice = app.choices.items[3];
+          nox_window_get_origin(choice->window, &ix, &iy);
+          const int item_middle = iy + choice->allocation.height / 2;
+          const int button_middle = oy + app.option->allocation.height / 2;
+          EXPECT_LE(std::abs(item_middle - button_middle), 1);
+          break;
+        }
+        case kTopRight:
+          EXPECT_EQ(g.y, 0);
+          EXPECT_EQ(g.x, ox - g.width) << "opens to the left of the button";
+          break;
+        case kBottom:
+          EXPECT_EQ(g.y, sh - g.height);
+          EXPECT_EQ(g.x, ox + app.option->allocation.width) << "opens beside the button";
+          break;
+      }
+      rux_menu_popdown(RUX_MENU(menu));
+    });
+  }
+}
+
 TEST(OptionMenu, TakesOnlyButtonOneAndSpace) {
   ruxtest::in_child([] {
     ruxtest::start_toolkit();
