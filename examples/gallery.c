@@ -1,12 +1,23 @@
-/* The gallery: one window with the basic widgets, each wired so that using
- * it shows something in the status line at the bottom.
+/* The gallery: a tour of the toolkit's widgets.  A menu bar and a tool bar
+ * sit above a notebook with one page for each family of widgets, and a
+ * status bar at the bottom reports whatever is done with them; tooltips
+ * explain the controls.
  *
- *   gallery [--quit-after-draw]
+ *   gallery [--page NAME] [--quit-after-draw | --tour]
  *
- * With --quit-after-draw (or RUX_GALLERY_QUIT_AFTER_DRAW set and not
- * empty) the gallery prints "drawn" on its standard output once the window
- * is fully drawn, and ends when its standard input closes, so that a
- * script can take a screenshot first. */
+ * --page NAME opens on that page (the names are in the pages table).
+ * For scripts that take screenshots:
+ * --quit-after-draw (or RUX_GALLERY_QUIT_AFTER_DRAW set and not empty)
+ *   prints "drawn" on standard output once the window is fully drawn, and
+ *   ends when standard input closes;
+ * --tour shows every page in turn from the first (whatever --page says),
+ *   then the Options menu pulled down;
+ *   it prints "drawn NAME" (NAME being "menu" for the menu) once each is
+ *   drawn, goes on at each line read from standard input, and ends after
+ *   the last or when standard input closes.
+ *
+ * A page is one function that builds it, and one line in the table of
+ * pages below. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,14 +25,57 @@
 
 #include <ruxlib/rux.h>
 
-static RuxWidget *status;
+static RuxWidget *window;
+static RuxWidget *notebook;
+static RuxWidget *statusbar;
+static ilvouint status_context;
+static RuxTooltips *tips;
+
+/* Replaces the status bar's message. */
+static void show_status(const char *text) {
+  rux_statusbar_pop(RUX_STATUSBAR(statusbar), status_context);
+  rux_statusbar_push(RUX_STATUSBAR(statusbar), status_context, text);
+}
+
+static void tip(RuxWidget *widget, const char *text) {
+  rux_tooltips_set_tip(tips, widget, text, NULL);
+}
+
+static RuxWidget *framed(const char *title, RuxWidget *child) {
+  RuxWidget *frame = rux_frame_new(title);
+  if (!RUX_IS_CONTAINER(child)) {
+    RuxWidget *box = rux_vbox_new(FALSE, 0);
+    rux_box_pack_start(RUX_BOX(box), child, TRUE, TRUE, 0);
+    child = box;
+  }
+  rux_container_set_border_width(RUX_CONTAINER(child), 6);
+  rux_container_add(RUX_CONTAINER(frame), child);
+  return frame;
+}
+
+/* A status message made of a format and one string. */
+static void show_status_with(const char *format, const char *text) {
+  char message[160];
+  snprintf(message, sizeof message, format, text);
+  show_status(message);
+}
+
+/* Connected with the text to show as data. */
+static void on_says(RuxWidget *widget, ilvopointer text) {
+  (void)widget;
+  show_status((const char *)text);
+}
+
+static void quit(void) { rux_widget_destroy(window); }
+
+/* ------------------------------------------------------------------------
+ * Basic widgets and containers */
+
 static int clicks;
+static RuxWidget *toggle;
 static RuxWidget *style_checks[3];
 static const char *const style_names[3] = {"bold", "italic", "underlined"};
-static RuxWidget *toggle;
 static RuxWidget *first_size;
-
-static void show_status(const char *text) { rux_label_set_text(RUX_LABEL(status), text); }
 
 static void on_click(RuxButton *button, ilvopointer data) {
   char text[64];
@@ -30,12 +84,6 @@ static void on_click(RuxButton *button, ilvopointer data) {
   clicks++;
   snprintf(text, sizeof text, "Clicked %d time%s", clicks, clicks == 1 ? "" : "s");
   show_status(text);
-}
-
-static void on_flat(RuxButton *button, ilvopointer data) {
-  (void)button;
-  (void)data;
-  show_status("The flat button shows its bevel only under the pointer");
 }
 
 static void on_toggle(RuxToggleButton *button, ilvopointer data) {
@@ -58,19 +106,14 @@ static void on_style(RuxToggleButton *button, ilvopointer data) {
   show_status(text);
 }
 
-/* Each member of the group announces both losing and gaining the active
- * state; only the member that became active speaks. */
+/* Each member of a radio group announces both losing and gaining the
+ * active state; only the member that became active speaks. */
 static void on_size(RuxToggleButton *button, ilvopointer data) {
-  char text[64];
-  if (!rux_toggle_button_get_active(button)) return;
-  snprintf(text, sizeof text, "Size: %s", (const char *)data);
-  show_status(text);
+  if (rux_toggle_button_get_active(button)) show_status_with("Size: %s", (const char *)data);
 }
 
-static void on_reset(RuxButton *button, ilvopointer data) {
+static void reset(void) {
   int i;
-  (void)button;
-  (void)data;
   clicks = 0;
   rux_toggle_button_set_active(RUX_TOGGLE_BUTTON(toggle), FALSE);
   for (i = 0; i < 3; i++) rux_toggle_button_set_active(RUX_TOGGLE_BUTTON(style_checks[i]), FALSE);
@@ -78,27 +121,21 @@ static void on_reset(RuxButton *button, ilvopointer data) {
   show_status("Everything is back as it was");
 }
 
-static void on_quit(RuxButton *button, RuxWidget *window) {
-  (void)button;
-  rux_widget_destroy(window);
-}
-
-static void on_destroy(RuxWidget *window, ilvopointer data) {
-  (void)window;
+static void on_reset(RuxWidget *widget, ilvopointer data) {
+  (void)widget;
   (void)data;
-  rux_main_quit();
+  reset();
 }
 
-static RuxWidget *heading(const char *text) {
-  RuxWidget *label = rux_label_new(text);
-  rux_misc_set_alignment(RUX_MISC(label), 0.0f, 0.5f);
-  return label;
+static void on_quit(RuxWidget *widget, ilvopointer data) {
+  (void)widget;
+  (void)data;
+  quit();
 }
 
 static RuxWidget *labels_section(void) {
   RuxWidget *box = rux_vbox_new(FALSE, 4);
   RuxWidget *wrapped, *underlined, *lines;
-  rux_box_pack_start(RUX_BOX(box), heading("Labels"), FALSE, FALSE, 0);
   rux_box_pack_start(RUX_BOX(box), rux_label_new("A plain label, centred in its space"), FALSE,
                      FALSE, 0);
 
@@ -117,29 +154,33 @@ static RuxWidget *labels_section(void) {
   rux_label_set_justify(RUX_LABEL(lines), RUX_JUSTIFY_LEFT);
   rux_misc_set_alignment(RUX_MISC(lines), 0.0f, 0.5f);
   rux_box_pack_start(RUX_BOX(box), lines, FALSE, FALSE, 0);
-  return box;
+  return framed("Labels", box);
 }
 
-static RuxWidget *buttons_section(RuxWidget *window) {
-  RuxWidget *box = rux_vbox_new(FALSE, 4);
+static RuxWidget *buttons_section(void) {
+  RuxWidget *box = rux_vbox_new(FALSE, 0);
   RuxWidget *row = rux_hbox_new(FALSE, 6);
   RuxWidget *click = rux_button_new_with_label("Click me");
   RuxWidget *flat = rux_button_new_with_label("Flat button");
-  RuxWidget *reset = rux_button_new_with_label("Reset");
-  RuxWidget *quit = rux_button_new_with_label("Quit");
+  RuxWidget *again = rux_button_new_with_label("Reset");
+  RuxWidget *leave = rux_button_new_with_label("Quit");
 
-  rux_box_pack_start(RUX_BOX(box), heading("Buttons"), FALSE, FALSE, 0);
   rux_button_set_relief(RUX_BUTTON(flat), RUX_RELIEF_NONE);
   rux_signal_connect(RUX_OBJECT(click), "clicked", RUX_SIGNAL_FUNC(on_click), NULL);
-  rux_signal_connect(RUX_OBJECT(flat), "clicked", RUX_SIGNAL_FUNC(on_flat), NULL);
-  rux_signal_connect(RUX_OBJECT(reset), "clicked", RUX_SIGNAL_FUNC(on_reset), NULL);
-  rux_signal_connect(RUX_OBJECT(quit), "clicked", RUX_SIGNAL_FUNC(on_quit), window);
+  rux_signal_connect(RUX_OBJECT(flat), "clicked", RUX_SIGNAL_FUNC(on_says),
+                     "The flat button shows its bevel only under the pointer");
+  rux_signal_connect(RUX_OBJECT(again), "clicked", RUX_SIGNAL_FUNC(on_reset), NULL);
+  rux_signal_connect(RUX_OBJECT(leave), "clicked", RUX_SIGNAL_FUNC(on_quit), NULL);
+  tip(click, "Counts its clicks in the status bar");
+  tip(flat, "A button without relief");
+  tip(again, "Puts the toggles and the count back");
+  tip(leave, "Ends the gallery");
   rux_box_pack_start(RUX_BOX(row), click, TRUE, TRUE, 0);
   rux_box_pack_start(RUX_BOX(row), flat, TRUE, TRUE, 0);
-  rux_box_pack_start(RUX_BOX(row), reset, TRUE, TRUE, 0);
-  rux_box_pack_end(RUX_BOX(row), quit, FALSE, FALSE, 0);
+  rux_box_pack_start(RUX_BOX(row), again, TRUE, TRUE, 0);
+  rux_box_pack_end(RUX_BOX(row), leave, FALSE, FALSE, 0);
   rux_box_pack_start(RUX_BOX(box), row, FALSE, FALSE, 0);
-  return box;
+  return framed("Buttons", box);
 }
 
 static RuxWidget *toggles_section(void) {
@@ -152,7 +193,6 @@ static RuxWidget *toggles_section(void) {
   RuxWidget *previous = NULL;
   int i;
 
-  rux_box_pack_start(RUX_BOX(box), heading("Toggle, check and radio buttons"), FALSE, FALSE, 0);
   toggle = rux_toggle_button_new_with_label("A toggle button stays pressed in");
   rux_signal_connect(RUX_OBJECT(toggle), "toggled", RUX_SIGNAL_FUNC(on_toggle), NULL);
   rux_box_pack_start(RUX_BOX(box), toggle, FALSE, FALSE, 0);
@@ -174,42 +214,745 @@ static RuxWidget *toggles_section(void) {
     previous = radio;
   }
   rux_box_pack_start(RUX_BOX(box), radios, FALSE, FALSE, 0);
+  return framed("Toggle, check and radio buttons", box);
+}
+
+static RuxWidget *arrow_button(RuxArrowType type, const char *says) {
+  RuxWidget *button = rux_button_new();
+  rux_container_add(RUX_CONTAINER(button), rux_arrow_new(type, RUX_SHADOW_OUT));
+  rux_signal_connect(RUX_OBJECT(button), "clicked", RUX_SIGNAL_FUNC(on_says), (ilvopointer)says);
+  return button;
+}
+
+static RuxWidget *containers_section(void) {
+  RuxWidget *box = rux_vbox_new(FALSE, 6);
+  RuxWidget *arrows = rux_hbutton_box_new();
+  RuxWidget *handle = rux_handle_box_new();
+  RuxWidget *aspect = rux_aspect_frame_new("Aspect frame, 2:1", 0.5f, 0.5f, 2.0f, FALSE);
+  RuxWidget *table = rux_table_new(2, 3, TRUE);
+  int i;
+
+  rux_button_box_set_layout(RUX_BUTTON_BOX(arrows), RUX_BUTTONBOX_SPREAD);
+  rux_container_add(RUX_CONTAINER(arrows), arrow_button(RUX_ARROW_LEFT, "Arrow: left"));
+  rux_container_add(RUX_CONTAINER(arrows), arrow_button(RUX_ARROW_UP, "Arrow: up"));
+  rux_container_add(RUX_CONTAINER(arrows), arrow_button(RUX_ARROW_DOWN, "Arrow: down"));
+  rux_container_add(RUX_CONTAINER(arrows), arrow_button(RUX_ARROW_RIGHT, "Arrow: right"));
+  rux_box_pack_start(RUX_BOX(box), arrows, FALSE, FALSE, 0);
+  rux_box_pack_start(RUX_BOX(box), rux_hseparator_new(), FALSE, FALSE, 0);
+
+  rux_container_add(RUX_CONTAINER(handle),
+                    rux_label_new("A handle box: drag it off by its handle"));
+  rux_box_pack_start(RUX_BOX(box), handle, FALSE, FALSE, 0);
+
+  for (i = 0; i < 6; i++) {
+    char text[16];
+    snprintf(text, sizeof text, "Cell %d", i + 1);
+    rux_table_attach_defaults(RUX_TABLE(table), rux_label_new(text), (ilvouint)i % 3,
+                              (ilvouint)i % 3 + 1, (ilvouint)i / 3, (ilvouint)i / 3 + 1);
+  }
+  rux_container_add(RUX_CONTAINER(aspect), table);
+  rux_box_pack_start(RUX_BOX(box), aspect, TRUE, TRUE, 0);
+  return framed("Containers", box);
+}
+
+static RuxWidget *basic_page(void) {
+  RuxWidget *table = rux_table_new(2, 2, FALSE);
+  rux_table_set_row_spacings(RUX_TABLE(table), 8);
+  rux_table_set_col_spacings(RUX_TABLE(table), 8);
+  rux_table_attach_defaults(RUX_TABLE(table), labels_section(), 0, 1, 0, 1);
+  rux_table_attach_defaults(RUX_TABLE(table), containers_section(), 1, 2, 0, 1);
+  rux_table_attach_defaults(RUX_TABLE(table), buttons_section(), 0, 1, 1, 2);
+  rux_table_attach_defaults(RUX_TABLE(table), toggles_section(), 1, 2, 1, 2);
+  return table;
+}
+
+/* ------------------------------------------------------------------------
+ * Menus and option menus */
+
+static void on_menu_item(RuxMenuItem *item, ilvopointer text) {
+  (void)item;
+  show_status_with("Chosen from a menu: %s", (const char *)text);
+}
+
+/* A menu of plain items, each reporting its text when chosen. */
+static RuxWidget *menu_of(const char *const *texts, int count) {
+  RuxWidget *menu = rux_menu_new();
+  int i;
+  for (i = 0; i < count; i++) {
+    RuxWidget *item = rux_menu_item_new_with_label(texts[i]);
+    rux_signal_connect(RUX_OBJECT(item), "activate", RUX_SIGNAL_FUNC(on_menu_item),
+                       (ilvopointer)texts[i]);
+    rux_menu_append(RUX_MENU(menu), item);
+  }
+  return menu;
+}
+
+static RuxWidget *option_menu(const char *const *texts, int count, const char *help) {
+  RuxWidget *option = rux_option_menu_new();
+  rux_option_menu_set_menu(RUX_OPTION_MENU(option), menu_of(texts, count));
+  tip(option, help);
+  return option;
+}
+
+static RuxWidget *popup_menu;
+
+static void on_popup(RuxButton *button, ilvopointer data) {
+  (void)button;
+  (void)data;
+  rux_menu_popup(RUX_MENU(popup_menu), NULL, NULL, NULL, NULL, 0, 0);
+}
+
+static void on_popup_check(RuxCheckMenuItem *item, ilvopointer data) {
+  (void)data;
+  show_status(item->active ? "Pop-up menu: the check item is on"
+                           : "Pop-up menu: the check item is off");
+}
+
+/* A menu made by hand: plain items, a check item, a radio group and a
+ * submenu. */
+static RuxWidget *hand_made_menu(void) {
+  static const char *const plain[] = {"Cut", "Copy", "Paste"};
+  static const char *const deeper[] = {"First", "Second", "Third"};
+  static const char *const radios[] = {"Left", "Centre", "Right"};
+  RuxWidget *menu = menu_of(plain, 3);
+  RuxWidget *check = rux_check_menu_item_new_with_label("Check item");
+  RuxWidget *more = rux_menu_item_new_with_label("Submenu");
+  IlvoSList *group = NULL;
+  int i;
+
+  rux_menu_append(RUX_MENU(menu), rux_menu_item_new());
+  rux_check_menu_item_set_show_toggle(RUX_CHECK_MENU_ITEM(check), TRUE);
+  rux_signal_connect(RUX_OBJECT(check), "toggled", RUX_SIGNAL_FUNC(on_popup_check), NULL);
+  rux_menu_append(RUX_MENU(menu), check);
+  for (i = 0; i < 3; i++) {
+    RuxWidget *radio = rux_radio_menu_item_new_with_label(group, radios[i]);
+    group = rux_radio_menu_item_group(RUX_RADIO_MENU_ITEM(radio));
+    rux_signal_connect(RUX_OBJECT(radio), "activate", RUX_SIGNAL_FUNC(on_menu_item),
+                       (ilvopointer)radios[i]);
+    rux_menu_append(RUX_MENU(menu), radio);
+  }
+  rux_menu_append(RUX_MENU(menu), rux_menu_item_new());
+  rux_menu_item_set_submenu(RUX_MENU_ITEM(more), menu_of(deeper, 3));
+  rux_menu_append(RUX_MENU(menu), more);
+  rux_widget_show_all(menu);
+  return menu;
+}
+
+static RuxWidget *menus_page(void) {
+  static const char *const shapes[] = {"Circle", "Square", "Triangle", "Hexagon"};
+  static const char *const colours[] = {"Red", "Green", "Blue"};
+  RuxWidget *box = rux_vbox_new(FALSE, 8);
+  RuxWidget *options = rux_table_new(2, 2, FALSE);
+  RuxWidget *popup_box = rux_vbox_new(FALSE, 6);
+  RuxWidget *button = rux_button_new_with_label("Pop up a menu");
+  RuxWidget *about = rux_label_new(
+      "The menu bar comes from an item factory: File holds Quit (Control+Q), Options holds "
+      "check and radio items; both menus tear off at their dashed line.");
+
+  rux_label_set_line_wrap(RUX_LABEL(about), TRUE);
+  rux_label_set_justify(RUX_LABEL(about), RUX_JUSTIFY_LEFT);
+  rux_misc_set_alignment(RUX_MISC(about), 0.0f, 0.5f);
+  rux_box_pack_start(RUX_BOX(box), framed("The menu bar", about), FALSE, FALSE, 0);
+
+  rux_table_set_col_spacings(RUX_TABLE(options), 8);
+  rux_table_set_row_spacings(RUX_TABLE(options), 6);
+  rux_table_attach(RUX_TABLE(options), rux_label_new("Shape:"), 0, 1, 0, 1, RUX_FILL, RUX_FILL, 0,
+                   0);
+  rux_table_attach_defaults(RUX_TABLE(options),
+                            option_menu(shapes, 4, "An option menu shows its choice"), 1, 2, 0, 1);
+  rux_table_attach(RUX_TABLE(options), rux_label_new("Colour:"), 0, 1, 1, 2, RUX_FILL, RUX_FILL,
+                   0, 0);
+  rux_table_attach_defaults(RUX_TABLE(options),
+                            option_menu(colours, 3, "Press it for the other choices"), 1, 2, 1,
+                            2);
+  rux_box_pack_start(RUX_BOX(box), framed("Option menus", options), FALSE, FALSE, 0);
+
+  popup_menu = hand_made_menu();
+  rux_signal_connect(RUX_OBJECT(button), "clicked", RUX_SIGNAL_FUNC(on_popup), NULL);
+  tip(button, "A menu made by hand: check and radio items and a submenu");
+  rux_box_pack_start(RUX_BOX(popup_box), button, FALSE, FALSE, 0);
+  rux_box_pack_start(RUX_BOX(box), framed("A pop-up menu", popup_box), FALSE, FALSE, 0);
   return box;
 }
 
-/* Quitting after the first full draw: once the window is mapped, an idle
- * below the toolkit's own redraw and resize idles waits until the server
- * has nothing more for us, then says so and waits for standard input to
- * close. */
+/* ------------------------------------------------------------------------
+ * Values and scrolling */
+
+static RuxWidget *progress;
+
+static void on_value(RuxAdjustment *adjustment, ilvopointer data) {
+  char text[64];
+  (void)data;
+  rux_progress_set_value(RUX_PROGRESS(progress), adjustment->value);
+  snprintf(text, sizeof text, "Value: %.0f", adjustment->value);
+  show_status(text);
+}
+
+static RuxWidget *ranges_section(void) {
+  /* One value for all: the page size lets the scroll bars reach 100. */
+  RuxAdjustment *value = RUX_ADJUSTMENT(rux_adjustment_new(30, 0, 110, 1, 10, 10));
+  RuxWidget *table = rux_table_new(3, 3, FALSE);
+  RuxWidget *hscale = rux_hscale_new(value);
+  RuxWidget *vscale = rux_vscale_new(value);
+  RuxWidget *hscroll = rux_hscrollbar_new(value);
+  RuxWidget *vscroll = rux_vscrollbar_new(value);
+
+  rux_scale_set_digits(RUX_SCALE(hscale), 0);
+  rux_scale_set_digits(RUX_SCALE(vscale), 0);
+  rux_range_set_update_policy(RUX_RANGE(vscale), RUX_UPDATE_DISCONTINUOUS);
+  tip(hscale, "Drag the slider; every control here shares its value");
+  tip(vscale, "This scale reports when the button is released");
+
+  progress = rux_progress_bar_new();
+  rux_progress_configure(RUX_PROGRESS(progress), value->value, 0, 100);
+  rux_progress_set_show_text(RUX_PROGRESS(progress), TRUE);
+  rux_progress_set_format_string(RUX_PROGRESS(progress), "%p%%");
+  rux_signal_connect(RUX_OBJECT(value), "value_changed", RUX_SIGNAL_FUNC(on_value), NULL);
+
+  rux_table_set_row_spacings(RUX_TABLE(table), 6);
+  rux_table_set_col_spacings(RUX_TABLE(table), 6);
+  rux_table_attach(RUX_TABLE(table), vscale, 0, 1, 0, 3, RUX_FILL, RUX_EXPAND | RUX_FILL, 0, 0);
+  rux_table_attach(RUX_TABLE(table), vscroll, 1, 2, 0, 3, RUX_FILL, RUX_EXPAND | RUX_FILL, 0, 0);
+  rux_table_attach(RUX_TABLE(table), hscale, 2, 3, 0, 1, RUX_EXPAND | RUX_FILL, RUX_FILL, 0, 0);
+  rux_table_attach(RUX_TABLE(table), hscroll, 2, 3, 1, 2, RUX_EXPAND | RUX_FILL, RUX_FILL, 0, 0);
+  rux_table_attach(RUX_TABLE(table), progress, 2, 3, 2, 3, RUX_EXPAND | RUX_FILL, RUX_FILL, 0, 0);
+  return framed("Scales, scroll bars and a progress bar", table);
+}
+
+static RuxWidget *rulers_section(void) {
+  RuxWidget *table = rux_table_new(2, 2, FALSE);
+  RuxWidget *hruler = rux_hruler_new();
+  RuxWidget *vruler = rux_vruler_new();
+  RuxWidget *area = rux_frame_new(NULL);
+
+  rux_frame_set_shadow_type(RUX_FRAME(area), RUX_SHADOW_IN);
+  rux_container_add(RUX_CONTAINER(area), rux_label_new("Rulers measure in pixels"));
+  rux_widget_set_usize(area, 220, 90);
+  rux_ruler_set_range(RUX_RULER(hruler), 0, 220, 60, 220);
+  rux_ruler_set_range(RUX_RULER(vruler), 0, 90, 30, 90);
+  rux_table_attach(RUX_TABLE(table), hruler, 1, 2, 0, 1, RUX_EXPAND | RUX_FILL, RUX_FILL, 0, 0);
+  rux_table_attach(RUX_TABLE(table), vruler, 0, 1, 1, 2, RUX_FILL, RUX_EXPAND | RUX_FILL, 0, 0);
+  rux_table_attach_defaults(RUX_TABLE(table), area, 1, 2, 1, 2);
+  return framed("Rulers", table);
+}
+
+/* A grid of buttons larger than its place, seen through a viewport. */
+static RuxWidget *scrolled_grid(void) {
+  RuxWidget *scrolled = rux_scrolled_window_new(NULL, NULL);
+  RuxWidget *grid = rux_table_new(8, 8, TRUE);
+  int row, column;
+  for (row = 0; row < 8; row++) {
+    for (column = 0; column < 8; column++) {
+      char text[16];
+      snprintf(text, sizeof text, "%c%d", 'A' + column, row + 1);
+      rux_table_attach_defaults(RUX_TABLE(grid), rux_button_new_with_label(text),
+                                (ilvouint)column, (ilvouint)column + 1, (ilvouint)row,
+                                (ilvouint)row + 1);
+    }
+  }
+  rux_scrolled_window_set_policy(RUX_SCROLLED_WINDOW(scrolled), RUX_POLICY_AUTOMATIC,
+                                 RUX_POLICY_AUTOMATIC);
+  rux_scrolled_window_add_with_viewport(RUX_SCROLLED_WINDOW(scrolled), grid);
+  return scrolled;
+}
+
+static RuxWidget *scrolling_section(void) {
+  RuxWidget *paned = rux_hpaned_new();
+  RuxWidget *left = rux_label_new("Drag the\nhandle to\nshare the\nwidth");
+  /* The label keeps its width; the grid gets the rest. */
+  rux_paned_pack1(RUX_PANED(paned), left, FALSE, FALSE);
+  rux_paned_pack2(RUX_PANED(paned), scrolled_grid(), TRUE, TRUE);
+  rux_widget_set_usize(paned, -1, 150);
+  return framed("A paned window and a scrolled window with a viewport", paned);
+}
+
+static RuxWidget *values_page(void) {
+  RuxWidget *box = rux_vbox_new(FALSE, 8);
+  RuxWidget *row = rux_hbox_new(FALSE, 8);
+  rux_box_pack_start(RUX_BOX(row), ranges_section(), TRUE, TRUE, 0);
+  rux_box_pack_start(RUX_BOX(row), rulers_section(), FALSE, FALSE, 0);
+  rux_box_pack_start(RUX_BOX(box), row, FALSE, FALSE, 0);
+  rux_box_pack_start(RUX_BOX(box), scrolling_section(), TRUE, TRUE, 0);
+  return box;
+}
+
+/* ------------------------------------------------------------------------
+ * Lists and trees */
+
+static const char *item_name(RuxWidget *item) {
+  return (const char *)rux_object_get_data(RUX_OBJECT(item), "gallery-name");
+}
+
+/* "Selected: A, B and C" from a list of selected items. */
+static void show_selection(IlvoList *selection) {
+  char text[160] = "Selected:";
+  IlvoList *link;
+  if (!selection) {
+    show_status("Nothing selected");
+    return;
+  }
+  for (link = selection; link; link = link->next) {
+    const char *name = item_name((RuxWidget *)link->data);
+    const char *glue = link == selection ? " " : link->next ? ", " : " and ";
+    if (strlen(text) + strlen(glue) + strlen(name) + 1 > sizeof text) break;
+    strcat(text, glue);
+    strcat(text, name);
+  }
+  show_status(text);
+}
+
+static void on_list_selection(RuxList *list, ilvopointer data) {
+  (void)data;
+  show_selection(list->selection);
+}
+
+static void on_tree_selection(RuxTree *tree, ilvopointer data) {
+  (void)data;
+  show_selection(tree->selection);
+}
+
+static RuxWidget *list_section(void) {
+  static const char *const fruit[] = {"Apples",  "Apricots", "Bananas", "Cherries",
+                                      "Damsons", "Figs",     "Grapes",  "Lemons",
+                                      "Mangoes", "Oranges",  "Pears",   "Plums"};
+  RuxWidget *scrolled = rux_scrolled_window_new(NULL, NULL);
+  RuxWidget *list = rux_list_new();
+  IlvoList *items = NULL;
+  int i;
+
+  for (i = 0; i < 12; i++) {
+    RuxWidget *item = rux_list_item_new_with_label(fruit[i]);
+    rux_object_set_data(RUX_OBJECT(item), "gallery-name", (ilvopointer)fruit[i]);
+    items = ilvo_list_append(items, item);
+  }
+  rux_list_append_items(RUX_LIST(list), items);
+  rux_list_set_selection_mode(RUX_LIST(list), RUX_SELECTION_MULTIPLE);
+  rux_list_select_item(RUX_LIST(list), 2);
+  rux_list_select_item(RUX_LIST(list), 6);
+  rux_signal_connect(RUX_OBJECT(list), "selection_changed", RUX_SIGNAL_FUNC(on_list_selection),
+                     NULL);
+  rux_scrolled_window_set_policy(RUX_SCROLLED_WINDOW(scrolled), RUX_POLICY_NEVER,
+                                 RUX_POLICY_AUTOMATIC);
+  rux_scrolled_window_add_with_viewport(RUX_SCROLLED_WINDOW(scrolled), list);
+  tip(scrolled, "Click rows to select several");
+  return framed("A list, several rows at a time", scrolled);
+}
+
+/* Appends an item to the tree; with children, it owns a subtree of them.
+ * An item takes a subtree once it is in a tree itself, and showing the
+ * window does not reach into subtrees: their items are shown here. */
+static RuxWidget *add_tree_item(RuxWidget *tree, const char *name, const char *const *children,
+                                int count) {
+  RuxWidget *item = rux_tree_item_new_with_label(name);
+  rux_object_set_data(RUX_OBJECT(item), "gallery-name", (ilvopointer)name);
+  rux_tree_append(RUX_TREE(tree), item);
+  rux_widget_show(item);
+  if (count > 0) {
+    RuxWidget *subtree = rux_tree_new();
+    int i;
+    rux_tree_item_set_subtree(RUX_TREE_ITEM(item), subtree);
+    for (i = 0; i < count; i++) add_tree_item(subtree, children[i], NULL, 0);
+  }
+  return item;
+}
+
+static RuxWidget *tree_section(void) {
+  static const char *const citrus[] = {"Lemons", "Limes", "Oranges"};
+  static const char *const roots[] = {"Beetroot", "Carrots", "Parsnips", "Turnips"};
+  static const char *const leaves[] = {"Cabbage", "Lettuce", "Spinach"};
+  RuxWidget *scrolled = rux_scrolled_window_new(NULL, NULL);
+  RuxWidget *tree = rux_tree_new();
+  RuxWidget *fruit = add_tree_item(tree, "Citrus fruit", citrus, 3);
+  RuxWidget *vegetables = add_tree_item(tree, "Vegetables", NULL, 0);
+  RuxWidget *kinds = rux_tree_new();
+
+  rux_tree_item_set_subtree(RUX_TREE_ITEM(vegetables), kinds);
+  add_tree_item(kinds, "Roots", roots, 4);
+  add_tree_item(kinds, "Leaves", leaves, 3);
+  rux_tree_item_expand(RUX_TREE_ITEM(fruit));
+  rux_tree_item_expand(RUX_TREE_ITEM(vegetables));
+  rux_tree_set_selection_mode(RUX_TREE(tree), RUX_SELECTION_BROWSE);
+  rux_signal_connect(RUX_OBJECT(tree), "selection_changed", RUX_SIGNAL_FUNC(on_tree_selection),
+                     NULL);
+  rux_scrolled_window_set_policy(RUX_SCROLLED_WINDOW(scrolled), RUX_POLICY_AUTOMATIC,
+                                 RUX_POLICY_AUTOMATIC);
+  rux_scrolled_window_add_with_viewport(RUX_SCROLLED_WINDOW(scrolled), tree);
+  tip(scrolled, "Open and close branches with the boxes at their left");
+  return framed("A tree, one item at a time", scrolled);
+}
+
+static RuxWidget *lists_page(void) {
+  RuxWidget *box = rux_hbox_new(TRUE, 8);
+  rux_box_pack_start_defaults(RUX_BOX(box), list_section());
+  rux_box_pack_start_defaults(RUX_BOX(box), tree_section());
+  return box;
+}
+
+/* ------------------------------------------------------------------------
+ * Entry */
+
+static RuxWidget *password;
+
+static void on_entry_activate(RuxEntry *entry, ilvopointer label) {
+  char text[160];
+  snprintf(text, sizeof text, "%s: \"%s\"", (const char *)label,
+           entry == RUX_ENTRY(password) ? "(hidden)" : rux_entry_get_text(entry));
+  show_status(text);
+}
+
+static void on_show_password(RuxToggleButton *button, ilvopointer data) {
+  (void)data;
+  rux_entry_set_visibility(RUX_ENTRY(password), rux_toggle_button_get_active(button));
+}
+
+static RuxWidget *entry_page(void) {
+  static const char *const labels[] = {"Plain", "Password", "At most 8 characters", "Read only"};
+  RuxWidget *box = rux_vbox_new(FALSE, 8);
+  RuxWidget *table = rux_table_new(4, 2, FALSE);
+  RuxWidget *entries[4];
+  RuxWidget *show = rux_check_button_new_with_label("Show the password");
+  int i;
+
+  entries[0] = rux_entry_new();
+  rux_entry_set_text(RUX_ENTRY(entries[0]), "Edit me, then press Return");
+  password = entries[1] = rux_entry_new();
+  rux_entry_set_visibility(RUX_ENTRY(password), FALSE);
+  rux_entry_set_text(RUX_ENTRY(password), "secret");
+  entries[2] = rux_entry_new_with_max_length(8);
+  rux_entry_set_text(RUX_ENTRY(entries[2]), "12345678");
+  entries[3] = rux_entry_new();
+  rux_entry_set_text(RUX_ENTRY(entries[3]), "Select and copy, but not change");
+  rux_entry_set_editable(RUX_ENTRY(entries[3]), FALSE);
+  tip(entries[0], "Emacs-style keys edit too: Control+A, Control+E, Control+K");
+  tip(entries[2], "Refuses a ninth character");
+
+  rux_table_set_row_spacings(RUX_TABLE(table), 6);
+  rux_table_set_col_spacings(RUX_TABLE(table), 8);
+  for (i = 0; i < 4; i++) {
+    RuxWidget *label = rux_label_new(labels[i]);
+    rux_misc_set_alignment(RUX_MISC(label), 1.0f, 0.5f);
+    rux_signal_connect(RUX_OBJECT(entries[i]), "activate", RUX_SIGNAL_FUNC(on_entry_activate),
+                       (ilvopointer)labels[i]);
+    rux_table_attach(RUX_TABLE(table), label, 0, 1, (ilvouint)i, (ilvouint)i + 1, RUX_FILL,
+                     RUX_FILL, 0, 0);
+    rux_table_attach(RUX_TABLE(table), entries[i], 1, 2, (ilvouint)i, (ilvouint)i + 1,
+                     RUX_EXPAND | RUX_FILL, RUX_FILL, 0, 0);
+  }
+  rux_signal_connect(RUX_OBJECT(show), "toggled", RUX_SIGNAL_FUNC(on_show_password), NULL);
+  rux_box_pack_start(RUX_BOX(box), framed("Entries", table), FALSE, FALSE, 0);
+  rux_box_pack_start(RUX_BOX(box), show, FALSE, FALSE, 0);
+  return box;
+}
+
+/* ------------------------------------------------------------------------
+ * Dialogs and pickers */
+
+static void on_day(RuxCalendar *calendar, ilvopointer data) {
+  static const char *const months[12] = {"January", "February", "March",     "April",
+                                         "May",     "June",     "July",      "August",
+                                         "September", "October", "November", "December"};
+  ilvouint year, month, day;
+  char text[64];
+  (void)data;
+  rux_calendar_get_date(calendar, &year, &month, &day);
+  snprintf(text, sizeof text, "Date: %u %s %u", day, months[month % 12], year);
+  show_status(text);
+}
+
+static void on_dialog_close(RuxWidget *button, RuxWidget *dialog) {
+  (void)button;
+  rux_widget_destroy(dialog);
+  show_status("The dialog is closed");
+}
+
+static void open_dialog(void) {
+  RuxWidget *dialog = rux_dialog_new();
+  RuxWidget *text = rux_label_new("A dialog: its content above, its buttons below.");
+  RuxWidget *ok = rux_button_new_with_label("OK");
+
+  rux_window_set_title(RUX_WINDOW(dialog), "Rux+ gallery: a dialog");
+  rux_window_set_transient_for(RUX_WINDOW(dialog), RUX_WINDOW(window));
+  rux_misc_set_padding(RUX_MISC(text), 16, 16);
+  rux_box_pack_start(RUX_BOX(RUX_DIALOG(dialog)->vbox), text, TRUE, TRUE, 0);
+  rux_signal_connect(RUX_OBJECT(ok), "clicked", RUX_SIGNAL_FUNC(on_dialog_close), dialog);
+  rux_box_pack_start(RUX_BOX(RUX_DIALOG(dialog)->action_area), ok, TRUE, TRUE, 0);
+  rux_widget_show_all(dialog);
+  show_status("A dialog is open");
+}
+
+static void on_open_dialog(RuxWidget *widget, ilvopointer data) {
+  (void)widget;
+  (void)data;
+  open_dialog();
+}
+
+static RuxWidget *dialogs_page(void) {
+  RuxWidget *box = rux_vbox_new(FALSE, 8);
+  RuxWidget *row = rux_hbox_new(FALSE, 8);
+  RuxWidget *calendar = rux_calendar_new();
+  RuxWidget *curve = rux_curve_new();
+  RuxWidget *gamma = rux_gamma_curve_new();
+  RuxWidget *button = rux_button_new_with_label("Open a dialog");
+  RuxWidget *buttons = rux_hbutton_box_new();
+
+  rux_calendar_display_options(RUX_CALENDAR(calendar),
+                               RUX_CALENDAR_SHOW_HEADING | RUX_CALENDAR_SHOW_DAY_NAMES |
+                                   RUX_CALENDAR_WEEK_START_MONDAY);
+  rux_calendar_select_month(RUX_CALENDAR(calendar), 11, 2026);
+  rux_calendar_select_day(RUX_CALENDAR(calendar), 24);
+  rux_calendar_mark_day(RUX_CALENDAR(calendar), 25);
+  rux_signal_connect(RUX_OBJECT(calendar), "day_selected", RUX_SIGNAL_FUNC(on_day), NULL);
+  rux_box_pack_start(RUX_BOX(row), framed("Calendar", calendar), FALSE, FALSE, 0);
+
+  rux_curve_set_range(RUX_CURVE(curve), 0, 1, 0, 1);
+  rux_widget_set_usize(curve, 150, 150);
+  tip(curve, "Drag the control points");
+  rux_box_pack_start(RUX_BOX(row), framed("Curve", curve), TRUE, TRUE, 0);
+  rux_widget_set_usize(RUX_GAMMA_CURVE(gamma)->curve, 150, 150);
+  rux_box_pack_start(RUX_BOX(row), framed("Gamma curve", gamma), TRUE, TRUE, 0);
+  rux_box_pack_start(RUX_BOX(box), row, FALSE, FALSE, 0);
+
+  rux_signal_connect(RUX_OBJECT(button), "clicked", RUX_SIGNAL_FUNC(on_open_dialog), NULL);
+  tip(button, "A window with a content area and an action area");
+  rux_button_box_set_layout(RUX_BUTTON_BOX(buttons), RUX_BUTTONBOX_START);
+  rux_container_add(RUX_CONTAINER(buttons), button);
+  rux_box_pack_start(RUX_BOX(box), buttons, FALSE, FALSE, 0);
+  return box;
+}
+
+/* ------------------------------------------------------------------------
+ * The pages, in the notebook's order */
+
+typedef struct {
+  const char *name;  /* for --page, and the screenshots' file names */
+  const char *title; /* on the tab */
+  RuxWidget *(*build)(void);
+} GalleryPage;
+
+static const GalleryPage pages[] = {
+    {"basic", "Basic widgets", basic_page},
+    {"menus", "Menus", menus_page},
+    {"values", "Values and scrolling", values_page},
+    {"lists", "Lists and trees", lists_page},
+    {"entry", "Entry", entry_page},
+    {"dialogs", "Dialogs and pickers", dialogs_page},
+};
+enum { N_PAGES = sizeof pages / sizeof pages[0] };
+
+static void on_switch_page(RuxNotebook *book, RuxNotebookPage *page, ilvouint number,
+                           ilvopointer data) {
+  (void)book;
+  (void)page;
+  (void)data;
+  if (number < N_PAGES) show_status_with("Page: %s", pages[number].title);
+}
+
+static RuxWidget *build_notebook(void) {
+  RuxWidget *book = rux_notebook_new();
+  int i;
+  for (i = 0; i < N_PAGES; i++) {
+    RuxWidget *page = pages[i].build();
+    rux_container_set_border_width(RUX_CONTAINER(page), 8);
+    rux_notebook_append_page(RUX_NOTEBOOK(book), page, rux_label_new(pages[i].title));
+  }
+  rux_notebook_popup_enable(RUX_NOTEBOOK(book));
+  return book;
+}
+
+/* ------------------------------------------------------------------------
+ * The menu bar and the tool bar */
+
+static RuxItemFactory *menu_factory;
+static RuxWidget *options_item;
+
+static void on_file(ilvopointer data, ilvouint action, RuxWidget *item) {
+  (void)data;
+  (void)item;
+  if (action == 1) reset();
+  else quit();
+}
+
+static void on_tooltips(ilvopointer data, ilvouint action, RuxWidget *item) {
+  (void)data;
+  (void)action;
+  if (RUX_CHECK_MENU_ITEM(item)->active) {
+    rux_tooltips_enable(tips);
+    show_status("Tooltips are on");
+  } else {
+    rux_tooltips_disable(tips);
+    show_status("Tooltips are off");
+  }
+}
+
+static void on_tab_side(ilvopointer data, ilvouint action, RuxWidget *item) {
+  static const char *const sides[] = {"left", "right", "top", "bottom"};
+  (void)data;
+  if (!RUX_CHECK_MENU_ITEM(item)->active) return;
+  rux_notebook_set_tab_pos(RUX_NOTEBOOK(notebook), (RuxPositionType)action);
+  show_status_with("The tabs are at the %s", sides[action % 4]);
+}
+
+static RuxItemFactoryEntry menu_entries[] = {
+    {"/_File", NULL, NULL, 0, "<Branch>"},
+    {"/File/tearoff", NULL, NULL, 0, "<Tearoff>"},
+    {"/File/_Reset", "<control>R", (RuxItemFactoryCallback)on_file, 1, NULL},
+    {"/File/separator", NULL, NULL, 0, "<Separator>"},
+    {"/File/_Quit", "<control>Q", (RuxItemFactoryCallback)on_file, 2, NULL},
+    {"/_Options", NULL, NULL, 0, "<Branch>"},
+    {"/Options/tearoff", NULL, NULL, 0, "<Tearoff>"},
+    {"/Options/_Tooltips", "<control>T", (RuxItemFactoryCallback)on_tooltips, 0, "<CheckItem>"},
+    {"/Options/separator", NULL, NULL, 0, "<Separator>"},
+    {"/Options/Tabs at the _top", NULL, (RuxItemFactoryCallback)on_tab_side, RUX_POS_TOP,
+     "<RadioItem>"},
+    {"/Options/Tabs at the _left", NULL, (RuxItemFactoryCallback)on_tab_side, RUX_POS_LEFT,
+     "/Options/Tabs at the top"},
+    {"/Options/Tabs at the _bottom", NULL, (RuxItemFactoryCallback)on_tab_side, RUX_POS_BOTTOM,
+     "/Options/Tabs at the top"},
+};
+
+static RuxWidget *build_menu_bar(RuxAccelGroup *accel_group) {
+  /* The factory is ours until the end; the menu bar goes with the window. */
+  menu_factory = rux_item_factory_new(RUX_TYPE_MENU_BAR, "<gallery>", accel_group);
+  rux_item_factory_create_items(menu_factory, sizeof menu_entries / sizeof menu_entries[0],
+                                menu_entries, NULL);
+  rux_check_menu_item_set_active(
+      RUX_CHECK_MENU_ITEM(rux_item_factory_get_widget(menu_factory, "<gallery>/Options/Tooltips")),
+      TRUE);
+  options_item = rux_item_factory_get_item(menu_factory, "<gallery>/Options");
+  return rux_item_factory_get_widget(menu_factory, "<gallery>");
+}
+
+static void on_previous(RuxWidget *widget, ilvopointer data) {
+  (void)widget;
+  (void)data;
+  rux_notebook_prev_page(RUX_NOTEBOOK(notebook));
+}
+
+static void on_next(RuxWidget *widget, ilvopointer data) {
+  (void)widget;
+  (void)data;
+  rux_notebook_next_page(RUX_NOTEBOOK(notebook));
+}
+
+static RuxWidget *build_tool_bar(void) {
+  RuxWidget *bar = rux_toolbar_new(RUX_ORIENTATION_HORIZONTAL, RUX_TOOLBAR_TEXT);
+  RuxToolbar *toolbar = RUX_TOOLBAR(bar);
+  rux_toolbar_append_item(toolbar, "Previous", "The page before this one", NULL, NULL,
+                          RUX_SIGNAL_FUNC(on_previous), NULL);
+  rux_toolbar_append_item(toolbar, "Next", "The page after this one", NULL, NULL,
+                          RUX_SIGNAL_FUNC(on_next), NULL);
+  rux_toolbar_append_space(toolbar);
+  rux_toolbar_append_item(toolbar, "Reset", "Puts the basic widgets back", NULL, NULL,
+                          RUX_SIGNAL_FUNC(on_reset), NULL);
+  rux_toolbar_append_item(toolbar, "Dialog", "Opens a dialog", NULL, NULL,
+                          RUX_SIGNAL_FUNC(on_open_dialog), NULL);
+  rux_toolbar_append_space(toolbar);
+  rux_toolbar_append_item(toolbar, "Quit", "Ends the gallery (Control+Q)", NULL, NULL,
+                          RUX_SIGNAL_FUNC(on_quit), NULL);
+  rux_toolbar_set_button_relief(toolbar, RUX_RELIEF_NONE);
+  return bar;
+}
+
+/* ------------------------------------------------------------------------
+ * Screenshots: telling a script when the window is drawn.
+ *
+ * Once the window is mapped, and after each step of the tour, an idle below
+ * the toolkit's own redraw and resize idles waits until the server has
+ * nothing more for us, then says so.  The script answers on standard
+ * input. */
+
+static int tour;
+static int tour_step;
+
+static ilvoint when_drawn(ilvopointer data);
+
+static void await_drawing(void) { rux_idle_add_priority(300, when_drawn, NULL); }
+
+static void on_menu_map(RuxWidget *menu, ilvopointer data) {
+  (void)menu;
+  (void)data;
+  if (tour_step == N_PAGES) await_drawing();
+}
+
+/* The next step of the tour: the next page, then the Options menu pulled
+ * down as its mnemonic would, then the end. */
+static void tour_next(void) {
+  tour_step++;
+  if (tour_step < N_PAGES) {
+    rux_notebook_set_page(RUX_NOTEBOOK(notebook), tour_step);
+  } else if (tour_step == N_PAGES) {
+    /* The menu comes after the menu bar's submenu delay; it is drawn
+     * once mapped. */
+    rux_signal_connect_after(RUX_OBJECT(RUX_MENU_ITEM(options_item)->submenu), "map",
+                             RUX_SIGNAL_FUNC(on_menu_map), NULL);
+    rux_signal_emit_by_name(RUX_OBJECT(options_item), "activate_item");
+    return;
+  } else {
+    rux_menu_shell_deactivate(RUX_MENU_SHELL(options_item->parent));
+    quit();
+    return;
+  }
+  await_drawing();
+}
+
 static void on_input(ilvopointer data, ilvoint source, NoxInputCondition condition) {
   char buffer[64];
   (void)data;
   (void)condition;
-  if (read(source, buffer, sizeof buffer) <= 0) rux_main_quit();
+  if (read(source, buffer, sizeof buffer) <= 0) {
+    quit();
+    return;
+  }
+  if (tour) tour_next();
 }
 
 static ilvoint when_drawn(ilvopointer data) {
   (void)data;
   nox_flush();
   if (nox_events_pending()) return TRUE;
-  printf("drawn\n");
+  if (!tour) printf("drawn\n");
+  else printf("drawn %s\n", tour_step < N_PAGES ? pages[tour_step].name : "menu");
   fflush(stdout);
-  rux_input_add_full(0, NOX_INPUT_READ, on_input, NULL, NULL, NULL);
   return FALSE;
 }
 
-static ilvoint on_map(RuxWidget *window, NoxEvent *event, ilvopointer data) {
-  (void)window;
+static ilvoint on_map(RuxWidget *widget, NoxEvent *event, ilvopointer data) {
+  (void)widget;
   (void)event;
   (void)data;
-  rux_idle_add_priority(300, when_drawn, NULL);
+  rux_input_add_full(0, NOX_INPUT_READ, on_input, NULL, NULL, NULL);
+  await_drawing();
   return FALSE;
+}
+
+/* ------------------------------------------------------------------------ */
+
+static void on_destroy(RuxWidget *widget, ilvopointer data) {
+  (void)widget;
+  (void)data;
+  rux_main_quit();
+}
+
+static int usage(const char *program) {
+  int i;
+  fprintf(stderr, "usage: %s [--page NAME] [--quit-after-draw | --tour]\npages:", program);
+  for (i = 0; i < N_PAGES; i++) fprintf(stderr, " %s", pages[i].name);
+  fprintf(stderr, "\n");
+  return 2;
+}
+
+static int page_number(const char *name) {
+  int i;
+  for (i = 0; i < N_PAGES; i++)
+    if (strcmp(pages[i].name, name) == 0) return i;
+  return -1;
 }
 
 int main(int argc, char **argv) {
-  RuxWidget *window, *content;
+  RuxWidget *content;
+  RuxAccelGroup *accel_group;
   const char *quit_env;
-  int quit_after_draw = 0, i;
+  int quit_after_draw = 0, first_page = 0, i;
 
   rux_set_locale();
   rux_init(&argc, &argv);
@@ -218,29 +961,53 @@ int main(int argc, char **argv) {
   for (i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--quit-after-draw") == 0) {
       quit_after_draw = 1;
+    } else if (strcmp(argv[i], "--tour") == 0) {
+      tour = 1;
+    } else if (strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+      first_page = page_number(argv[++i]);
+      if (first_page < 0) return usage(argv[0]);
     } else {
-      fprintf(stderr, "usage: %s [--quit-after-draw]\n", argv[0]);
-      return 2;
+      return usage(argv[0]);
     }
   }
+  if (tour) first_page = 0;
+
+  tips = rux_tooltips_new();
+  rux_object_ref(RUX_OBJECT(tips));
+  rux_object_sink(RUX_OBJECT(tips));
 
   window = rux_window_new(RUX_WINDOW_TOPLEVEL);
   rux_window_set_title(RUX_WINDOW(window), "Rux+ gallery");
-  rux_container_set_border_width(RUX_CONTAINER(window), 10);
   rux_signal_connect(RUX_OBJECT(window), "destroy", RUX_SIGNAL_FUNC(on_destroy), NULL);
-  if (quit_after_draw)
+  if (quit_after_draw || tour)
     rux_signal_connect_after(RUX_OBJECT(window), "map_event", RUX_SIGNAL_FUNC(on_map), NULL);
+  accel_group = rux_accel_group_new();
+  rux_window_add_accel_group(RUX_WINDOW(window), accel_group);
 
-  content = rux_vbox_new(FALSE, 12);
+  /* The status bar first: building the others already reports. */
+  statusbar = rux_statusbar_new();
+  status_context = rux_statusbar_get_context_id(RUX_STATUSBAR(statusbar), "gallery");
+  content = rux_vbox_new(FALSE, 0);
   rux_container_add(RUX_CONTAINER(window), content);
-  rux_box_pack_start(RUX_BOX(content), labels_section(), FALSE, FALSE, 0);
-  rux_box_pack_start(RUX_BOX(content), buttons_section(window), FALSE, FALSE, 0);
-  rux_box_pack_start(RUX_BOX(content), toggles_section(), FALSE, FALSE, 0);
-  status = rux_label_new("Use any of the widgets above");
-  rux_misc_set_alignment(RUX_MISC(status), 0.0f, 0.5f);
-  rux_box_pack_end(RUX_BOX(content), status, FALSE, FALSE, 0);
+  rux_box_pack_start(RUX_BOX(content), build_menu_bar(accel_group), FALSE, FALSE, 0);
+  rux_accel_group_unref(accel_group);
+  rux_box_pack_start(RUX_BOX(content), build_tool_bar(), FALSE, FALSE, 0);
+  notebook = build_notebook();
+  rux_container_set_border_width(RUX_CONTAINER(notebook), 6);
+  rux_box_pack_start(RUX_BOX(content), notebook, TRUE, TRUE, 0);
+  rux_box_pack_end(RUX_BOX(content), statusbar, FALSE, FALSE, 0);
+  rux_signal_connect(RUX_OBJECT(notebook), "switch_page", RUX_SIGNAL_FUNC(on_switch_page), NULL);
 
   rux_widget_show_all(window);
+  /* Only a shown page can become the current one. */
+  rux_notebook_set_page(RUX_NOTEBOOK(notebook), first_page);
+  tour_step = first_page;
+  show_status("Use any of the widgets; this bar reports what they do");
   rux_main();
+
+  rux_widget_destroy(popup_menu);
+  rux_object_unref(RUX_OBJECT(menu_factory));
+  rux_object_destroy(RUX_OBJECT(tips));
+  rux_object_unref(RUX_OBJECT(tips));
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <X11/extensions/XShm.h>
 
 #include "noxlib/nox.h"
+#include "noxlib/noxrecords.h"
 
 // Start-up of the facilities, in the order nox_init_check runs them.
 void nox_visual_init();
@@ -25,68 +26,12 @@ struct NoxColorEqualByValue {
   bool operator()(const NoxColor &a, const NoxColor &b) const { return nox_color_equal(&a, &b); }
 };
 // From a colour to the cell that holds it for this client.
-using NoxColorCells =
-    std::unordered_map<NoxColor, ilvoulong, NoxColorHashByValue, NoxColorEqualByValue>;
-
-enum { NOX_COLOR_WRITEABLE = 1 };
-
-// What this client holds of one cell of a grey-scale or pseudo-colour map.
-struct NoxColorInfo {
-  ilvouint flags;
-  ilvouint ref_count;
-};
-
-struct NoxColormapPrivate {
-  NoxColormap colormap;
-  Colormap xcolormap;
-  Display *xdisplay;
-  NoxVisual *visual;  // NULL for X colour maps of other origin
-  // TRUE when every cell belongs to this client.
-  ilvoboolean private_val;
-  // The per-cell records: only grey-scale and pseudo-colour maps have them.
-  NoxColorCells *hash;
-  NoxColorInfo *info;
-  std::time_t last_sync_time;
-  ilvoint ref_count;
-};
+struct _NoxColorCells
+    : std::unordered_map<NoxColor, ilvoulong, NoxColorHashByValue, NoxColorEqualByValue> {};
 
 struct NoxRegionPrivate {
   NoxRegion region;
   Region xregion;
-};
-
-// The record behind a window, pixmap or bitmap handle.  The public part
-// comes first, so a handle and its record convert into each other.
-struct _NoxWindowPrivate {
-  NoxWindow window;
-  // nox_root_parent for windows made on the root; NULL for the root itself
-  // and for pixmaps.
-  NoxWindow *parent;
-  // The X window (or pixmap) id; the id table's key points here.
-  ilvouint32 xwindow;
-  Display *xdisplay;
-  // Position in the parent and size, as last known.
-  ilvoint16 x;
-  ilvoint16 y;
-  ilvouint16 width;
-  ilvouint16 height;
-  // Resizes asked for and not yet confirmed by a ConfigureNotify.
-  ilvouint8 resize_count;
-  ilvouint8 window_type;  // NoxWindowType
-  ilvoint ref_count;
-  // Non-zero once destroyed: then every operation does nothing.
-  ilvouint destroyed : 2;
-  ilvouint mapped : 1;
-  // The children get static window gravity.
-  ilvouint static_gravity : 1;
-  ilvoint extension_events;
-  IlvoList *filters;  // of NoxEventFilter, in the order they run
-  // One reference held; NULL for input-only and foreign windows, pixmaps.
-  NoxColormap *colormap;
-  IlvoList *children;  // newest first
-  // This window's link in its parent's children, so that leaving the list
-  // costs the same however many siblings there are; NULL when not in one.
-  IlvoList *sibling_link;
 };
 
 // One event filter of a window, or of nox_default_filters.
@@ -94,14 +39,6 @@ struct NoxEventFilter {
   NoxFilterFunc function;
   ilvopointer data;
 };
-
-inline NoxWindowPrivate *nox_window_private(NoxWindow *window) {
-  return reinterpret_cast<NoxWindowPrivate *>(window);
-}
-
-inline NoxWindow *nox_window_handle(NoxWindowPrivate *window_private) {
-  return &window_private->window;
-}
 
 // The root's record stands in wherever a NULL window means the root.
 inline NoxWindowPrivate *nox_window_or_root(NoxWindow *window) {
@@ -138,29 +75,6 @@ inline int nox_enum_value(const Enum &field) {
   return value;
 }
 
-struct NoxGCPrivate {
-  NoxGC gc;
-  GC xgc;
-  Display *xdisplay;
-  ilvoint ref_count;
-};
-
-inline NoxGCPrivate *nox_gc_private(NoxGC *gc) { return reinterpret_cast<NoxGCPrivate *>(gc); }
-
-struct NoxFontPrivate {
-  NoxFont font;
-  // An XFontStruct for NOX_FONT_FONT, an XFontSet for NOX_FONT_FONTSET.
-  ilvopointer xfont;
-  Display *xdisplay;
-  ilvoint ref_count;
-  // The X font id of a core font: the key of its id-table entry.
-  ilvouint32 xid;
-};
-
-inline NoxFontPrivate *nox_font_private(NoxFont *font) {
-  return reinterpret_cast<NoxFontPrivate *>(font);
-}
-
 inline int nox_font_type(const NoxFont *font) { return nox_enum_value(font->type); }
 
 inline XFontStruct *nox_font_xfont(NoxFont *font) {
@@ -186,23 +100,6 @@ inline std::vector<char> nox_wide_to_bytes(const NoxWChar *text, ilvoint length)
   std::vector<char> bytes(size_t(std::max(length, 0)));
   for (size_t i = 0; i < bytes.size(); i++) bytes[i] = char(text[i] & 0xff);
   return bytes;
-}
-
-using NoxImagePutFunc = void (*)(NoxDrawable *drawable, NoxGC *gc, NoxImage *image,
-                                 ilvoint xsrc, ilvoint ysrc, ilvoint xdest, ilvoint ydest,
-                                 ilvoint width, ilvoint height);
-
-struct NoxImagePrivate {
-  NoxImage image;
-  XImage *ximage;
-  Display *xdisplay;
-  // The shared-memory segment of a SHARED image; NULL for NORMAL ones.
-  XShmSegmentInfo *x_shm_info;
-  NoxImagePutFunc image_put;
-};
-
-inline NoxImagePrivate *nox_image_private(NoxImage *image) {
-  return reinterpret_cast<NoxImagePrivate *>(image);
 }
 
 // Start-up and exit of the images: the server's shared-memory support is

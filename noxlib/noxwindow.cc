@@ -302,11 +302,9 @@ void destroy_window(NoxWindowPrivate *w, bool xdestroy, bool our_destroy) {
 }
 
 // A window that loses its last reference before it was destroyed leaves
-// everything that still points at it: the id table, its parent's children
-// and its children's parent.
+// everything that still points at it: its parent's children and its
+// children's parent.
 void detach_undestroyed(NoxWindowPrivate *w) {
-  NoxWindow *window = nox_window_handle(w);
-  if (nox_xid_table_lookup(w->xwindow) == window) nox_xid_table_remove(w->xwindow);
   if (w->parent) leave_children(private_of(w->parent), w);
   for (IlvoList *link = w->children; link; link = link->next) {
     NoxWindowPrivate *child = private_of(static_cast<NoxWindow *>(link->data));
@@ -499,6 +497,10 @@ void nox_window_unref(NoxWindow *window) {
     if (!is_foreign(w)) ilvo_warning("losing last reference to undestroyed window\n");
     detach_undestroyed(w);
   }
+  // The table's entry goes with the record, destroyed or not: an event
+  // still on its way for the id (a DestroyNotify not yet translated) then
+  // finds no window instead of freed memory.
+  if (nox_xid_table_lookup(w->xwindow) == window) nox_xid_table_remove(w->xwindow);
   ilvo_dataset_destroy(w);
   ilvo_free(w);
 }

@@ -4,7 +4,7 @@
 
 #include <X11/Xlib.h>
 
-#include "noxlib/noxinternal.h"
+#include "noxlib/noxrecords.h"
 
 // The private focus-in mode by which a plug asks its socket for the focus.
 constexpr int RUX_PLUG_FOCUS_REQUEST_MODE = 20;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/logcapture.h"
+#include "test_events.h"
 #include "test_window_peers.h"
 
 RUX_TEST_X_SERVER();
@@ -373,6 +374,20 @@ TEST(Window, LastReferenceOfAnUndestroyedWindowLeavesTheTable) {
     EXPECT_EQ(nox_xid_table_lookup(x), nullptr);
     EXPECT_EQ(nox_root_parent.children, nullptr);
     EXPECT_EQ(priv(child)->parent, nullptr);
+  });
+}
+
+// A reference too few: the record goes while its DestroyNotify is still on
+// the way.  The event must find no window (under ASan, not freed memory).
+TEST(Window, LastReferenceOfADestroyedWindowLeavesTheTableBeforeItsNotify) {
+  in_child([] {
+    start_layer(display());
+    NoxWindow *window = make_window(nullptr, NOX_WINDOW_CHILD, 0, 0, 50, 40, NOX_STRUCTURE_MASK);
+    Window x = xid(window);
+    nox_window_destroy(window);
+    nox_window_unref(window);
+    EXPECT_EQ(nox_xid_table_lookup(x), nullptr);
+    for (const EventPtr &event : drain()) EXPECT_NE(event->any.type, NOX_DESTROY);
   });
 }
 
