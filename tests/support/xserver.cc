@@ -74,11 +74,18 @@ XServer::XServer(const XServerOptions &options) {
   display_ = ":" + number;
 }
 
+// The server may take a SIGTERM just before it goes to sleep in its poll
+// and then sleep on until its next timer, minutes away: after two seconds
+// it is killed.
 XServer::~XServer() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  for (int waited_ms = 0; waited_ms < 2000; waited_ms += 10) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+    usleep(10000);
   }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
 }
 
 static std::string environment_display;
