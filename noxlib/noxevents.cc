@@ -21,8 +21,15 @@
 
 #include <algorithm>
 #include <list>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
+
+// The wire-to-event hook; this header defines min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 #include "noxlib/noxinternal.h"
 
@@ -440,6 +447,69 @@ struct ExposureSearch {
   bool passed_other_kind;
 };
 
+// How many exposures of each X window wait in the X library's queue.  The
+// library counts them in as it reads them off the connection (through the
+// wire-to-event hook for Expose); they are counted out as the event source
+// or the merging takes them.  Merging asks the library's queue only when
+// the window has some: XCheckIfEvent walks the whole queue on every call,
+// so asking for every exposure of a window with none left would make a
+// long run of exposures cost its square.  Events taken by other means are
+// never counted out, which only costs a needless search.
+class ExposureLedger {
+ public:
+  using WireToEvent = Bool (*)(Display *, XEvent *, xEvent *);
+
+  void install(Display *display) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (display_ == display) return;
+    display_ = display;
+    counts_.clear();
+    chained_ = XESetWireToEvent(display, Expose, count_in);
+  }
+
+  void taken(Window window) {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto found = counts_.find(window);
+    if (found == counts_.end()) return;
+    if (--found->second == 0) counts_.erase(found);
+  }
+
+  // FALSE only when no exposure of the window can be queued; always TRUE
+  // before the hook is in place.
+  bool may_hold(Display *display, Window window) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return display != display_ || counts_.count(window) != 0;
+  }
+
+ private:
+  static Bool count_in(Display *display, XEvent *xevent, xEvent *wire);
+
+  std::mutex lock_;
+  Display *display_ = nullptr;
+  WireToEvent chained_ = nullptr;
+  std::unordered_map<Window, unsigned> counts_;
+};
+
+ExposureLedger &exposure_ledger() {
+  static ExposureLedger *ledger = new ExposureLedger;  // lives as long as the process
+  return *ledger;
+}
+
+Bool ExposureLedger::count_in(Display *display, XEvent *xevent, xEvent *wire) {
+  ExposureLedger &ledger = exposure_ledger();
+  WireToEvent chained;
+  {
+    std::lock_guard<std::mutex> hold(ledger.lock_);
+    chained = ledger.chained_;
+  }
+  Bool queued = chained(display, xevent, wire);
+  if (queued && xevent->type == Expose) {
+    std::lock_guard<std::mutex> hold(ledger.lock_);
+    if (display == ledger.display_) ++ledger.counts_[xevent->xexpose.window];
+  }
+  return queued;
+}
+
 Bool next_exposure(Display *, XEvent *xevent, XPointer arg) {
   auto *search = reinterpret_cast<ExposureSearch *>(arg);
   if (xevent->type != Expose && xevent->type != GravityNotify) search->passed_other_kind = true;
@@ -795,6 +865,7 @@ void fill_queue() {
   while (!ready_event_queued() && XPending(nox_display)) {
     XEvent xevent;
     XNextEvent(nox_display, &xevent);
+    if (xevent.type == Expose) exposure_ledger().taken(xevent.xexpose.window);
     if (XFilterEvent(&xevent, input_method_window(xevent))) continue;
     NoxEventPrivate *record = new_record_for(xevent);
     record->flags = NOX_EVENT_PENDING;
@@ -892,6 +963,7 @@ void free_input_closure(ilvopointer data) {
 
 void nox_events_init() {
   ilvo_source_add(ILVO_PRIORITY_DEFAULT, TRUE, &event_source_funcs, nullptr, nullptr, nullptr);
+  exposure_ledger().install(nox_display);
   connection_poll = {ConnectionNumber(nox_display), ILVO_IO_IN, 0};
   ilvo_main_add_poll(&connection_poll, ILVO_PRIORITY_DEFAULT);
   presses[0] = presses[1] = no_press;
@@ -919,7 +991,9 @@ void nox_compress_exposures(XEvent *xevent, NoxWindow *window) {
   // by a count may never come, and waiting for them could block forever.
   ExposureSearch search = {xevent->xexpose.window, false};
   XEvent next;
-  while (XCheckIfEvent(nox_display, &next, next_exposure, reinterpret_cast<XPointer>(&search))) {
+  while (exposure_ledger().may_hold(nox_display, search.window) &&
+         XCheckIfEvent(nox_display, &next, next_exposure, reinterpret_cast<XPointer>(&search))) {
+    exposure_ledger().taken(search.window);
     if (!merge_allowed(&next, window)) continue;
     NoxRectangle area = rectangle_of(next.xexpose);
     if (n == 1)

@@ -45,12 +45,25 @@ void resolve_size(NoxWindow *window, ilvoint *width, ilvoint *height) {
     nox_window_get_size(window, NULL, height);
 }
 
+// The pixels of x, y, width, height all lie inside the area.
+bool area_covers(const NoxRectangle *area, ilvoint x, ilvoint y, ilvoint width, ilvoint height) {
+  return x >= area->x && y >= area->y && ilvoint64(x) + width <= ilvoint64(area->x) + area->width &&
+         ilvoint64(y) + height <= ilvoint64(area->y) + area->height;
+}
+
 // Clips the contexts to the area, when there is one, for as long as it
-// lives; NULL entries stand for contexts an operation does without.
+// lives; NULL entries stand for contexts an operation does without.  Given
+// the bounds of what will be drawn, it clips only when the area cuts them:
+// a clip that removes nothing would cost two requests a context for the
+// same pixels (a whole widget exposed is the common case).
 class AreaClip {
  public:
-  AreaClip(NoxRectangle *area, std::initializer_list<NoxGC *> gcs) {
+  AreaClip(NoxRectangle *area, std::initializer_list<NoxGC *> gcs)
+      : AreaClip(area, gcs, 0, 0, -1, -1) {}
+  AreaClip(NoxRectangle *area, std::initializer_list<NoxGC *> gcs, ilvoint x, ilvoint y,
+           ilvoint width, ilvoint height) {
     if (!area) return;
+    if (width >= 0 && height >= 0 && area_covers(area, x, y, width, height)) return;
     for (NoxGC *gc : gcs) {
       if (!gc || count_ == gcs_.size()) continue;
       gcs_[count_++] = gc;
@@ -89,7 +102,7 @@ bool is_pixmap(NoxWindow *window) { return nox_window_get_type(window) == NOX_WI
 
 void fill_rectangle(NoxWindow *window, NoxGC *gc, NoxRectangle *area, ilvoint x, ilvoint y,
                     ilvoint width, ilvoint height) {
-  AreaClip clip(area, {gc});
+  AreaClip clip(area, {gc}, x, y, width, height);
   nox_draw_rectangle(window, gc, TRUE, x, y, width, height);
 }
 
@@ -265,7 +278,7 @@ void rux_default_draw_shadow(RuxStyle *style, NoxWindow *window, RuxStateType s,
   ilvoint x2 = x + width - 1, y2 = y + height - 1;
   switch (shadow_type) {
     case RUX_SHADOW_IN: {
-      AreaClip clip(area, {light, dark, black, bg});
+      AreaClip clip(area, {light, dark, black, bg}, x, y, width, height);
       const Line lines[] = {{light, x, y2, x2, y2},
                             {light, x2, y, x2, y2},
                             {bg, x + 1, y2 - 1, x2 - 1, y2 - 1},
@@ -278,7 +291,7 @@ void rux_default_draw_shadow(RuxStyle *style, NoxWindow *window, RuxStateType s,
       break;
     }
     case RUX_SHADOW_OUT: {
-      AreaClip clip(area, {dark, light, black, bg});
+      AreaClip clip(area, {dark, light, black, bg}, x, y, width, height);
       const Line lines[] = {{dark, x + 1, y2 - 1, x2 - 1, y2 - 1},
                             {dark, x2 - 1, y + 1, x2 - 1, y2 - 1},
                             {light, x, y, x2, y},
@@ -294,7 +307,7 @@ void rux_default_draw_shadow(RuxStyle *style, NoxWindow *window, RuxStateType s,
     case RUX_SHADOW_ETCHED_OUT: {
       NoxGC *gc1 = shadow_type == RUX_SHADOW_ETCHED_IN ? light : dark;
       NoxGC *gc2 = shadow_type == RUX_SHADOW_ETCHED_IN ? dark : light;
-      AreaClip clip(area, {gc1, gc2});
+      AreaClip clip(area, {gc1, gc2}, x, y, width, height);
       const Line lines[] = {{gc1, x, y2, x2, y2},
                             {gc1, x2, y, x2, y2},
                             {gc2, x, y, x2 - 1, y},
@@ -526,7 +539,7 @@ void rux_default_draw_flat_box(RuxStyle *style, NoxWindow *window, RuxStateType 
     apply_background(style, window, s, area, widget, x, y, width, height);
     return;
   }
-  AreaClip clip(area, {gc});
+  AreaClip clip(area, {gc}, x, y, width, height);
   nox_draw_rectangle(window, gc, TRUE, x, y, width, height);
   if (detail_is(detail, "tooltip"))
     nox_draw_rectangle(window, style->black_gc, FALSE, x, y, width - 1, height - 1);

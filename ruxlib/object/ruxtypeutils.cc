@@ -11,7 +11,8 @@
 // fundamental last.  A type derives from a candidate when the entry of its
 // ancestry at the candidate's depth (counted from the root) is the
 // candidate, so is-a is one comparison whatever the depth: it runs inside
-// every checked cast.
+// every checked cast, so it reads a flat table of (depth, ancestry) by
+// sequence number rather than the nodes themselves.
 //
 // A class record is built on first demand: the parent's record first, then
 // a copy of it, then the base-class initialisers of every ancestor (root
@@ -53,12 +54,19 @@ struct TypeNode {
   ilvouint n_supers() const { return supers.size() - 1; }
 };
 
+// A node's ancestry as is-a reads it; depth 0 where no type is registered.
+struct Ancestry {
+  ilvouint32 depth;
+  const RuxType *supers;
+};
+
 struct Registry {
   std::array<TypeNode, RUX_TYPE_FUNDAMENTAL_MAX> fundamentals;
   ilvouint n_ftype_nodes = 0;
   std::vector<std::unique_ptr<TypeNode>> derived;  // sequence numbers 33 upward
   // Every node by its sequence number, NULL where none is registered.
   std::vector<TypeNode *> by_seqno = std::vector<TypeNode *>(RUX_TYPE_FUNDAMENTAL_MAX + 1);
+  std::vector<Ancestry> ancestry = std::vector<Ancestry>(RUX_TYPE_FUNDAMENTAL_MAX + 1);
   std::unordered_map<std::string_view, RuxType> names;
   std::vector<std::pair<RuxType, RuxType>> varargs_types;  // {foreign, varargs}
   ilvouint describe_indent = 0;
@@ -139,6 +147,9 @@ RuxType type_create(RuxType parent_type, const ilvochar *type_name, const RuxTyp
         ilvo_list_append(parent->children_types, ILVO_UINT_TO_POINTER(node.type));
   }
   reg.names.emplace(type_name, node.type);
+  RuxType seqno = RUX_TYPE_SEQNO(node.type);
+  if (reg.ancestry.size() <= seqno) reg.ancestry.resize(seqno + 1, Ancestry{0, nullptr});
+  reg.ancestry[seqno] = {ilvouint32(node.supers.size()), node.supers.data()};
   return node.type;
 }
 
@@ -401,18 +412,17 @@ void rux_type_describe_tree(RuxType type, ilvoboolean show_size) {
 
 ilvoboolean rux_type_is_a(RuxType type, RuxType is_a_type) {
   if (type == is_a_type) return TRUE;
-  const std::vector<TypeNode *> &nodes = registry().by_seqno;
+  if (!the_registry) return FALSE;
+  const std::vector<Ancestry> &table = the_registry->ancestry;
   RuxType seqno = RUX_TYPE_SEQNO(type);
   RuxType is_a_seqno = RUX_TYPE_SEQNO(is_a_type);
-  if (seqno >= nodes.size() || is_a_seqno >= nodes.size()) return FALSE;
-  const TypeNode *node = nodes[seqno];
-  const TypeNode *is_a_node = nodes[is_a_seqno];
-  if (!node || !is_a_node) return FALSE;
+  if (seqno >= table.size() || is_a_seqno >= table.size()) return FALSE;
   // An ancestor stands at a fixed distance from the root in every chain
   // that holds it.
-  size_t depth = node->supers.size();
-  size_t is_a_depth = is_a_node->supers.size();
-  return depth >= is_a_depth && node->supers[depth - is_a_depth] == is_a_type;
+  const Ancestry &chain = table[seqno];
+  ilvouint32 is_a_depth = table[is_a_seqno].depth;
+  return is_a_depth != 0 && chain.depth >= is_a_depth &&
+         chain.supers[chain.depth - is_a_depth] == is_a_type;
 }
 
 RuxTypeObject *rux_type_check_object_cast(RuxTypeObject *type_object, RuxType cast_type) {
