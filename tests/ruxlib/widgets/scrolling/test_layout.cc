@@ -206,6 +206,45 @@ TEST(Layout, StaticGravityScrollingExposesTheStrip) {
   });
 }
 
+// Partly covered by another client's window, the layout sends itself no
+// exposure: the server's own, shifted to where the strip is after the
+// move, draw it.
+TEST(Layout, ObscuredLayoutTakesTheServersExposures) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    Scene s;
+    BlackBox a(20, 20), b(20, 20);
+    rux_layout_put(s.layout, a.widget, 50, 10);
+    rux_layout_put(s.layout, b.widget, 150, 10);
+    s.show();
+    noxtest::Peer peer;
+    ilvoint ox = 0, oy = 0;
+    nox_window_get_origin(s.widget->window, &ox, &oy);
+    XSetWindowAttributes attributes = {};
+    attributes.override_redirect = True;
+    Window cover = XCreateWindow(peer.display(), DefaultRootWindow(peer.display()), ox, oy, 100,
+                                 150, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect, &attributes);
+    XMapRaised(peer.display(), cover);
+    XSync(peer.display(), False);
+    ASSERT_TRUE(settles([&] { return s.layout->visibility == NOX_VISIBILITY_PARTIAL; }));
+
+    Exposures exposures(s.widget);
+    s.scroll_to(30, 0);
+    EXPECT_TRUE(exposures.synthetic().empty());
+    bool strip = false;
+    for (const NoxEventExpose &e : exposures.events)
+      strip |= e.window == s.layout->bin_window && e.area.x <= 170 && e.area.x + e.area.width >= 200;
+    EXPECT_TRUE(strip) << "the server's exposure of the uncovered strip, where it is now";
+    std::vector<int> seen;
+    for (int x : black_columns(*s.shown, 15))
+      if (x >= 100) seen.push_back(x);
+    EXPECT_EQ(seen, span(120, 140));
+    XDestroyWindow(peer.display(), cover);
+    XSync(peer.display(), False);
+  });
+}
+
 // Without static gravity the children are moved one by one and the whole
 // window is drawn again.
 TEST(Layout, ScrollingWithoutStaticGravity) {
