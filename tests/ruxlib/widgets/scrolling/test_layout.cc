@@ -255,7 +255,9 @@ TEST(Layout, ScrollingWithoutStaticGravity) {
     rux_layout_put(s.layout, a.widget, 50, 10);
     s.show();
     nox_window_set_static_gravities(s.layout->bin_window, FALSE);
-    for (auto [value, x] : std::vector<std::pair<float, int>>{{30, 20}, {0, 50}, {45, 5}}) {
+    for (auto step : std::vector<std::pair<float, int>>{{30, 20}, {0, 50}, {45, 5}}) {
+      float value = step.first;
+      int x = step.second;
       s.scroll_to(value, 0);
       EXPECT_EQ(server_view(a.widget->window).x, x) << value;
       EXPECT_TRUE(settles([&] { return black_columns(*s.shown, 15) == span(x, x + 20); }))
