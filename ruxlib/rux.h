@@ -91,6 +91,7 @@
 #include <ruxlib/widgets/scrolling/ruxscrolledwindow.h>
 #include <ruxlib/widgets/scrolling/ruxnotebook.h>
 #include <ruxlib/widgets/scrolling/ruxviewport.h>
+#include <ruxlib/widgets/scrolling/ruxlayout.h>
 #include <ruxlib/widgets/scrolling/ruxpaned.h>
 #include <ruxlib/widgets/scrolling/ruxhpaned.h>
 #include <ruxlib/widgets/scrolling/ruxvpaned.h>

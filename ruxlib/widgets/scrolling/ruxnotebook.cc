@@ -111,9 +111,26 @@ ilvoint tab_position(RuxNotebook *nb, RuxNotebookPage *page) {
   return page->tab_pack == RUX_PACK_START ? starts_before : starts_before + after;
 }
 
+// Whether a translated page name can take the place of "Page %u" as a
+// format: exactly one %u and no other conversion ("%%" is a plain '%').
+bool takes_one_number(const ilvochar *format) {
+  int numbers = 0;
+  for (const ilvochar *p = format; *p; p++) {
+    if (*p != '%') continue;
+    p++;
+    if (*p == 'u')
+      numbers++;
+    else if (*p != '%')
+      return false;
+  }
+  return numbers == 1;
+}
+
 void page_name(ilvouint number, ilvochar *buffer) {
+  const ilvochar *format = dgettext("rux+", "Page %u");
+  if (!takes_one_number(format)) format = "Page %u";
   // Cut to 31 characters whatever the translation says.
-  std::snprintf(buffer, 32, dgettext("rux+", "Page %u"), number);
+  std::snprintf(buffer, 32, format, number);
 }
 
 const ilvochar *label_text(RuxWidget *widget) {
@@ -1088,6 +1105,9 @@ void notebook_map(RuxWidget *widget) {
       if (tab && RUX_WIDGET_VISIBLE(tab) && !RUX_WIDGET_MAPPED(tab)) rux_widget_map(tab);
     }
   }
+  // The first allocation came before the window, and the shape holds the
+  // tabs only once their labels are mapped.
+  update_shape(nb);
   nox_window_show(widget->window);
 }
 
@@ -1268,6 +1288,17 @@ void arrow_focus_move(RuxNotebook *nb, ilvouint arrow) {
     rux_container_focus(RUX_CONTAINER(nb), left ? RUX_DIR_LEFT : RUX_DIR_RIGHT);
 }
 
+// Ends a press on an arrow: its repeat, its grab and its state.  The
+// arrow is not redrawn.
+void end_arrow_press(RuxNotebook *nb) {
+  if (nb->repeat_timer) rux_timeout_remove(nb->repeat_timer);
+  nb->repeat_timer = 0;
+  nb->repeat_pending = FALSE;
+  if (nb->pressed_button) rux_grab_remove(as_widget(nb));
+  nb->arrow_pressed = 0;
+  nb->pressed_button = 0;
+}
+
 ilvoint repeat_timeout(ilvopointer data) {
   RuxGlobalLock lock;
   RuxNotebook *nb = as_nb(data);
@@ -1351,15 +1382,8 @@ ilvoint notebook_button_release(RuxWidget *widget, NoxEventButton *event) {
   if (event->type != NOX_BUTTON_RELEASE || !nb->pressed_button ||
       (event->button & 3) != nb->pressed_button)
     return FALSE;
-  if (nb->repeat_timer) {
-    rux_timeout_remove(nb->repeat_timer);
-    nb->repeat_timer = 0;
-    nb->repeat_pending = FALSE;
-  }
-  rux_grab_remove(widget);
   ilvouint arrow = nb->arrow_pressed;
-  nb->arrow_pressed = 0;
-  nb->pressed_button = 0;
+  end_arrow_press(nb);
   draw_arrow(nb, arrow);
   return TRUE;
 }
@@ -1475,15 +1499,14 @@ void notebook_destroy(RuxObject *object) {
   ilvo_return_if_fail(RUX_IS_NOTEBOOK (object));
   RuxNotebook *nb = as_nb(object);
   if (nb->popup_menu) rux_notebook_popup_disable(nb);
-  if (nb->repeat_timer) {
-    rux_timeout_remove(nb->repeat_timer);
-    nb->repeat_timer = 0;
-  }
+  end_arrow_press(nb);
   reinterpret_cast<RuxObjectClass *>(parent_class)->destroy(object);
 }
 
 void notebook_unrealize(RuxWidget *widget) {
   RuxNotebook *nb = as_nb(widget);
+  // The arrows go with the windows, and a press on them ends.
+  end_arrow_press(nb);
   if (nb->arrow_window) {
     nox_window_set_user_data(nb->arrow_window, nullptr);
     nox_window_destroy(nb->arrow_window);
@@ -1829,6 +1852,8 @@ void rux_notebook_set_scrollable(RuxNotebook *notebook, ilvoboolean scrollable) 
   if (notebook->scrollable == wanted) return;
   notebook->scrollable = wanted;
   RuxWidget *widget = as_widget(notebook);
+  // Without scrolling there are no arrows to hold.
+  if (!wanted) end_arrow_press(notebook);
   if (RUX_WIDGET_REALIZED(widget)) {
     if (wanted) {
       create_arrow_window(notebook);

@@ -458,7 +458,12 @@ void rux_paned_set_position(RuxPaned *paned, ilvoint position) {
   ilvo_return_if_fail(paned != NULL);
   ilvo_return_if_fail(RUX_IS_PANED (paned));
   if (position >= 0) {
-    paned->child1_size = std::min(std::max(position, paned->min_position), paned->max_position);
+    // Before the first computation there are no bounds yet: the position
+    // waits for it, which clamps it to the real size.
+    paned->child1_size =
+        paned->last_allocation < 0
+            ? position
+            : std::min(std::max(position, paned->min_position), paned->max_position);
     paned->position_set = TRUE;
   } else {
     paned->position_set = FALSE;

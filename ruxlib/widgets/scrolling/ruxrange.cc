@@ -3,11 +3,13 @@
 // the drawing of its parts.
 #include "ruxlib/widgets/scrolling/ruxrange.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 
 #include <ilvo/ilvolog.h>
+#include <ilvo/ilvomain.h>
 
 #include "ruxlib/core/ruxmain.h"
 #include "ruxlib/core/ruxmainprivate.h"
@@ -87,9 +89,13 @@ void slider_update(RuxRange *range, Axis axis) {
   ilvoint left, right;
   trough_dims(range, axis, &left, &right);
   ilvoint pos = left;
-  if (adj->upper - adj->page_size != adj->lower)
-    pos = left + ilvoint(ilvodouble(adj->value - adj->lower) * (right - left) /
-                         ilvodouble(adj->upper - adj->lower - adj->page_size));
+  if (adj->upper - adj->page_size != adj->lower) {
+    // A page a few units short of a huge span gives a ratio far beyond any
+    // integer: it is clamped to the track before it is converted.
+    ilvodouble place = left + ilvodouble(adj->value - adj->lower) * (right - left) /
+                                  ilvodouble(adj->upper - adj->lower - adj->page_size);
+    pos = place > right ? right : place >= left ? ilvoint(place) : left;
+  }
   if (pos < left)
     pos = left;
   else if (pos > right)
@@ -119,23 +125,39 @@ RuxTroughType trough_click(RuxRange *range, Axis axis, ilvoint along, ilvoint ac
   return along < axis.pos(range->slider) ? RUX_TROUGH_START : RUX_TROUGH_END;
 }
 
+// Every timeout of the range carries the address of its repeat_timer field
+// as its data, not the range itself: the field's address names the range's
+// own timeouts alone, so that all of them can be removed by that data,
+// those whose ids were lost when a newer one was stored too.
+ilvopointer timeout_tag(RuxRange *range) { return &range->repeat_timer; }
+
+RuxRange *range_of_tag(ilvopointer tag) {
+  return reinterpret_cast<RuxRange *>(static_cast<char *>(tag) - offsetof(RuxRange, repeat_timer));
+}
+
 void remove_timer(RuxRange *range) {
-  if (range->repeat_timer) rux_timeout_remove(range->repeat_timer);
+  while (ilvo_source_remove_by_user_data(timeout_tag(range))) {
+  }
   range->repeat_timer = 0;
   range->repeat_pending = FALSE;
 }
 
 // Every timeout of the range runs the class's timer operation under the
-// global lock.
-ilvoboolean range_timeout(ilvopointer data) {
+// global lock, holding a reference: a handler of the value it changes may
+// destroy the range.
+ilvoboolean range_timeout(ilvopointer tag) {
   RuxGlobalLock lock;
-  RuxRange *range = as_range(data);
+  RuxRange *range = range_of_tag(tag);
   RuxRangeClass *klass = class_of(range);
-  return klass->timer ? klass->timer(range) : FALSE;
+  if (!klass->timer) return FALSE;
+  rux_object_ref(as_object(range));
+  ilvoboolean again = klass->timer(range);
+  rux_object_unref(as_object(range));
+  return again;
 }
 
 void start_timeout(RuxRange *range, ilvouint32 interval) {
-  range->repeat_timer = rux_timeout_add(interval, range_timeout, range);
+  range->repeat_timer = rux_timeout_add(interval, range_timeout, timeout_tag(range));
 }
 
 void add_timer(RuxRange *range) {
@@ -256,7 +278,7 @@ ilvoboolean range_repeat(RuxRange *range) {
   NoxModifierType mods = NoxModifierType(0);
   nox_window_get_pointer(range->slider, &x, &y, &mods);
   ilvouint mask = button_mask(range->pressed_button);
-  if (mask && (mods & mask)) return scroll(range, -1) ? TRUE : result;
+  if (mask && (mods & mask)) return scroll(range, -1);
   return result;
 }
 
@@ -348,6 +370,15 @@ void range_unrealize(RuxWidget *widget) {
   ilvo_return_if_fail(widget != NULL);
   ilvo_return_if_fail(RUX_IS_RANGE (widget));
   RuxRange *range = as_range(widget);
+  // Without its windows the range can no longer be pressed: the press in
+  // progress ends with its repeat.
+  remove_timer(range);
+  if (range->pressed_button) {
+    rux_grab_remove(widget);
+    range->pressed_button = 0;
+    range->pressed_part = 0;
+    range->click_x = range->click_y = -1;
+  }
   drop_window(&range->slider);
   drop_window(&range->step_forw);
   drop_window(&range->step_back);
@@ -465,18 +496,13 @@ ilvoint range_button_release(RuxWidget *widget, NoxEventButton *event) {
   range->pressed_button = 0;
   range->click_x = range->click_y = -1;
   ilvouint part = range->pressed_part;
-  if (part == klass->slider_id) {
-    if (range->update_policy == RUX_UPDATE_DELAYED) remove_timer(range);
-    emit_if_unannounced(range);
-  } else if (part == klass->trough_id || part == klass->step_forw_id ||
-             part == klass->step_back_id) {
-    remove_timer(range);
-    emit_if_unannounced(range);
-    range->pressed_part = 0;
-    if (part == klass->step_forw_id) rux_range_draw_step_forw(range);
-    if (part == klass->step_back_id) rux_range_draw_step_back(range);
-  }
+  // Every timeout goes with the press: the repeat and a pending delayed
+  // update, which the emission below replaces.
+  remove_timer(range);
+  if (part) emit_if_unannounced(range);
   range->pressed_part = 0;
+  if (part == klass->step_forw_id) rux_range_draw_step_forw(range);
+  if (part == klass->step_back_id) rux_range_draw_step_back(range);
   return FALSE;
 }
 

@@ -218,6 +218,8 @@ void draw_pos(RuxRuler *ruler) {
   if (ruler->backing_pixmap && ruler->copy_gc)
     nox_draw_pixmap(widget->window, ruler->copy_gc, ruler->backing_pixmap, ruler->marker_x,
                     ruler->marker_y, ruler->marker_x, ruler->marker_y, bs_width, bs_height);
+  // An empty span has no place for a position.
+  if (ruler->upper == ruler->lower) return;
   ilvodouble increment = ilvodouble(V ? a.height : a.width) / (ruler->upper - ruler->lower);
   ilvoint along = to_pixel((ruler->position - ruler->lower) * increment + 0.5);
   ilvoint x, y;

@@ -4,6 +4,7 @@
 #include "ruxlib/widgets/scrolling/ruxscrolledwindow.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include <ilvo/ilvolog.h>
 
@@ -24,8 +25,8 @@ enum {
 };
 
 // An allocation whose child keeps flipping a bar on and off would never
-// settle; past this many passes the bars stay as they are.
-constexpr int MAX_ALLOCATION_PASSES = 16;
+// settle; the last of this many passes shows both bars.
+constexpr int MAX_ALLOCATION_PASSES = 4;
 
 RuxContainerClass *parent_class = nullptr;
 
@@ -266,6 +267,18 @@ void show_bar(RuxWidget *bar, RuxAllocation *allocation) {
   rux_widget_size_allocate(bar, allocation);
 }
 
+// Blocks or unblocks the handler that follows the bars' adjustments.
+void block_bar_handlers(RuxScrolledWindow *sw, bool block) {
+  for (RuxWidget *bar : {sw->hscrollbar, sw->vscrollbar}) {
+    if (!bar) continue;
+    RuxObject *adjustment = as_object(RUX_RANGE(bar)->adjustment);
+    if (block)
+      rux_signal_handler_block_by_func(adjustment, RUX_SIGNAL_FUNC(adjustment_changed), sw);
+    else
+      rux_signal_handler_unblock_by_func(adjustment, RUX_SIGNAL_FUNC(adjustment_changed), sw);
+  }
+}
+
 void sw_size_allocate(RuxWidget *widget, RuxAllocation *allocation) {
   ilvo_return_if_fail(widget != NULL);
   ilvo_return_if_fail(RUX_IS_SCROLLED_WINDOW (widget));
@@ -283,6 +296,14 @@ void sw_size_allocate(RuxWidget *widget, RuxAllocation *allocation) {
     bool h_before, v_before;
     int count = 0;
     do {
+      bool last_pass = count == MAX_ALLOCATION_PASSES - 1;
+      if (last_pass) {
+        // The child never settled: it gets the room left beside both bars,
+        // and its answer is not heard, so that no resize is queued again.
+        sw->hscrollbar_visible = TRUE;
+        sw->vscrollbar_visible = TRUE;
+        block_bar_handlers(sw, true);
+      }
       area = relative_allocation(sw);
       area.x = ilvoint16(area.x + allocation->x);
       area.y = ilvoint16(area.y + allocation->y);
@@ -290,6 +311,10 @@ void sw_size_allocate(RuxWidget *widget, RuxAllocation *allocation) {
       v_before = sw->vscrollbar_visible;
       RuxAllocation child_allocation = area;
       rux_widget_size_allocate(child, &child_allocation);
+      if (last_pass) {
+        block_bar_handlers(sw, false);
+        break;
+      }
       // Both bars flipping at once means the child fits either way; show
       // both and let the queued resize settle the rest.
       if (count && h_before != bool(sw->hscrollbar_visible) &&
@@ -299,9 +324,8 @@ void sw_size_allocate(RuxWidget *widget, RuxAllocation *allocation) {
         return;
       }
       ++count;
-    } while ((h_before != bool(sw->hscrollbar_visible) ||
-              v_before != bool(sw->vscrollbar_visible)) &&
-             count < MAX_ALLOCATION_PASSES);
+    } while (h_before != bool(sw->hscrollbar_visible) ||
+             v_before != bool(sw->vscrollbar_visible));
   } else {
     area = relative_allocation(sw);
     area.x = ilvoint16(area.x + allocation->x);

@@ -56,17 +56,21 @@ ilvoint scroll_offset(RuxAdjustment *adj) {
   return ilvoint(adj->lower - adj->value);
 }
 
-void adjustment_value_changed(RuxAdjustment *adjustment, ilvopointer data) {
-  ilvo_return_if_fail(adjustment != NULL);
-  ilvo_return_if_fail(data != NULL);
-  ilvo_return_if_fail(RUX_IS_VIEWPORT (data));
-  RuxViewport *viewport = as_viewport(data);
+// Puts the bin window where the adjustments' values say.
+void place_bin_window(RuxViewport *viewport) {
   RuxWidget *child = child_of(viewport);
   if (!child || !RUX_WIDGET_VISIBLE(child)) return;
   ilvoint new_x = scroll_offset(viewport->hadjustment);
   ilvoint new_y = scroll_offset(viewport->vadjustment);
   if (RUX_WIDGET_REALIZED(as_widget(viewport)))
     nox_window_move(viewport->bin_window, new_x, new_y);
+}
+
+void adjustment_value_changed(RuxAdjustment *adjustment, ilvopointer data) {
+  ilvo_return_if_fail(adjustment != NULL);
+  ilvo_return_if_fail(data != NULL);
+  ilvo_return_if_fail(RUX_IS_VIEWPORT (data));
+  place_bin_window(as_viewport(data));
 }
 
 // Shared by both setters: the slot is the viewport's hadjustment or
@@ -355,6 +359,9 @@ void viewport_size_allocate(RuxWidget *widget, RuxAllocation *allocation) {
     v->value = ilvofloat(vval);
     rux_signal_emit_by_name(as_object(v), "value_changed");
   }
+  // Values that stood before the bin window existed, or that no allocation
+  // changed, are shown too.
+  place_bin_window(viewport);
 }
 
 void viewport_style_set(RuxWidget *widget, RuxStyle *) {

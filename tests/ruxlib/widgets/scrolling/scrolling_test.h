@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "ruxlib/core/window_test.h"
 #include "ruxlib/widgets/basic/shown_widget.h"
@@ -54,6 +56,15 @@ inline void point_into(NoxWindow *window, int x, int y) {
   ilvoint ox = 0, oy = 0;
   nox_window_get_origin(window, &ox, &oy);
   windowtest::warp_pointer(ox + x, oy + y);
+}
+
+// Runs the main loop for a while, whatever happens.
+inline void run_for(int milliseconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    windowtest::run_idles();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 inline int x_of(NoxWindow *window) {

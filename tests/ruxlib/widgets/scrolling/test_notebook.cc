@@ -4,6 +4,14 @@
 // the pop-up menu of page names.
 #include <gtest/gtest.h>
 
+#include <X11/extensions/shape.h>
+#include <libintl.h>
+#include <sys/stat.h>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -117,6 +125,78 @@ TEST(Notebook, PagesAndDefaultLabels) {
     EXPECT_EQ(nb->pages, nullptr);
     rux_widget_destroy(w);
     rux_widget_unref(w);
+  });
+}
+
+// Writes a message catalogue that translates "Page %u" into the text,
+// with the header entry that every catalogue starts with.
+void write_catalogue(const std::string &path, const std::string &translation) {
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"", "Content-Type: text/plain; charset=UTF-8\n"}, {"Page %u", translation}};
+  const uint32_t n = uint32_t(entries.size());
+  std::vector<uint32_t> head = {0x950412de, 0, n, 28, 28 + 8 * n, 0, 28 + 16 * n};
+  std::string strings;
+  std::vector<uint32_t> originals, translations;
+  uint32_t base = 28 + 16 * n;
+  for (int side = 0; side < 2; side++)
+    for (const auto &entry : entries) {
+      const std::string &text = side ? entry.second : entry.first;
+      auto &table = side ? translations : originals;
+      table.push_back(uint32_t(text.size()));
+      table.push_back(base + uint32_t(strings.size()));
+      strings += text;
+      strings += '\0';
+    }
+  std::ofstream out(path, std::ios::binary);
+  for (auto *table : {&head, &originals, &translations})
+    out.write(reinterpret_cast<const char *>(table->data()), std::streamsize(table->size() * 4));
+  out << strings;
+}
+
+// The default tab label through translations of "Page %u": one that does
+// not hold exactly one %u and no other conversion is not used.
+TEST(Notebook, DefaultLabelsThroughATestCatalogue) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    setenv("LANGUAGE", "xx", 1);
+    char base[] = "/tmp/ruxnotebookXXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    struct Case {
+      const char *translation, *label;
+    };
+    const std::vector<Case> cases = {
+        {"Seite %u", "Seite 2"},
+        {"%u. Seite", "2. Seite"},
+        {"100%% Seite %u", "100% Seite 2"},
+        {"Seite %s", "Page 2"},
+        {"Seite %n", "Page 2"},
+        {"Seite %u von %u", "Page 2"},
+        {"Seite %lu", "Page 2"},
+        {"Seite %5u", "Page 2"},
+        {"Seite", "Page 2"},
+        {"Seite %", "Page 2"},
+        {"Eine sehr lange Bezeichnung der Seite %u", "Eine sehr lange Bezeichnung der"},
+    };
+    int k = 0;
+    for (const Case &c : cases) {
+      // A folder of its own for each catalogue: binding it drops what was
+      // read from the one before.
+      std::string dir = std::string(base) + "/" + std::to_string(k++);
+      for (std::string part : {"", "/xx", "/xx/LC_MESSAGES"}) mkdir((dir + part).c_str(), 0700);
+      write_catalogue(dir + "/xx/LC_MESSAGES/rux+.mo", c.translation);
+      bindtextdomain("rux+", dir.c_str());
+      RuxWidget *w = rux_notebook_new();
+      rux_widget_ref(w);
+      rux_object_sink(RUX_OBJECT(w));
+      RuxNotebook *nb = nb_of(w);
+      rux_notebook_append_page(nb, shown_label(""), shown_label("first"));
+      rux_notebook_append_page(nb, shown_label(""), nullptr);
+      EXPECT_EQ(tab_texts(nb), std::string("first,") + c.label) << c.translation;
+      rux_widget_destroy(w);
+      rux_widget_unref(w);
+    }
+    std::system((std::string("rm -rf ") + base).c_str());
   });
 }
 
@@ -276,6 +356,96 @@ TEST(Notebook, ScrollArrowsWhenTabsDoNotFit) {
       return nb->focused_tab == ilvo_list_nth(nb->pages, 13) && nb->pressed_button == 0;
     }));
     EXPECT_EQ(nb->repeat_timer, 0u) << "release stops the repeat";
+  });
+}
+
+// Moves of the focus among the tabs ("focus" emissions on the notebook).
+struct FocusMoves {
+  int count = 0;
+  explicit FocusMoves(RuxNotebook *nb) {
+    rux_signal_connect(RUX_OBJECT(nb), "focus",
+                       RUX_SIGNAL_FUNC(+[](RuxNotebook *, ilvoint, ilvopointer data) {
+                         ++static_cast<FocusMoves *>(data)->count;
+                       }),
+                       this);
+  }
+};
+
+// Holding the right arrow moves the focus on every repeat; the repeat
+// ends with the press, and also when the notebook leaves its parent or
+// stops scrolling while the arrow is held.
+TEST(Notebook, ArrowRepeatEndsWithTheArrows) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    enum Action { RELEASE, TAKE_OUT, STOP_SCROLLING };
+    for (Action action : {RELEASE, TAKE_OUT, STOP_SCROLLING}) {
+      RuxWidget *w = rux_notebook_new();
+      RuxNotebook *nb = nb_of(w);
+      rux_widget_ref(w);
+      rux_notebook_set_scrollable(nb, TRUE);
+      for (int i = 0; i < 15; i++)
+        rux_notebook_append_page(nb, shown_label(""), shown_label("another tab"));
+      showntest::Shown shown(w, 300, 100);
+      EXPECT_TRUE(settles([&] { return nox_window_is_viewable(nb->arrow_window); }));
+      FocusMoves moves(nb);
+      point_into(nb->arrow_window, 18, 6);
+      xdotool("mousedown 1");
+      EXPECT_TRUE(settles([&] { return moves.count >= 2; })) << "the press and a repeat";
+      switch (action) {
+        case RELEASE:
+          xdotool("mouseup 1");
+          EXPECT_TRUE(settles([&] { return nb->pressed_button == 0; }));
+          break;
+        case TAKE_OUT: rux_container_remove(RUX_CONTAINER(shown.window), w); break;
+        case STOP_SCROLLING: rux_notebook_set_scrollable(nb, FALSE); break;
+      }
+      EXPECT_EQ(nb->repeat_timer, 0u) << "action " << action;
+      EXPECT_EQ(nb->arrow_pressed, 0u) << "action " << action;
+      int moved = moves.count;
+      scrolltest::run_for(500);
+      EXPECT_EQ(moves.count, moved) << "action " << action;
+      if (action != RELEASE) xdotool("mouseup 1");
+      windowtest::run_idles();
+      rux_widget_destroy(w);
+      EXPECT_FALSE(ilvo_source_remove_by_user_data(nb)) << "no timeout outlives the notebook";
+      rux_widget_unref(w);
+    }
+  });
+}
+
+bool in_shape(const std::vector<XRectangle> &shape, int x, int y) {
+  for (const XRectangle &r : shape)
+    if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return true;
+  return false;
+}
+
+// From the first show on, the shape leaves out the band above the lower,
+// non-current tabs and the strip beside the last tab.
+TEST(Notebook, ShapeFromTheFirstAllocation) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    RuxWidget *w = rux_notebook_new();
+    RuxNotebook *nb = nb_of(w);
+    for (const char *name : {"first", "second", "third"})
+      rux_notebook_append_page(nb, shown_label(""), shown_label(name));
+    showntest::Shown shown(w, 300, 150);
+    windowtest::run_idles();
+    nox_flush();
+    int count = 0, ordering = 0;
+    XRectangle *rectangles = XShapeGetRectangles(nox_display, showntest::xid_of(w),
+                                                 ShapeBounding, &count, &ordering);
+    std::vector<XRectangle> shape(rectangles, rectangles + count);
+    if (rectangles) XFree(rectangles);
+    auto tab = [&](int i) {
+      return static_cast<RuxNotebookPage *>(ilvo_list_nth(nb->pages, ilvouint(i))->data)
+          ->tab_allocation;
+    };
+    RuxAllocation current = tab(0), second = tab(1), last = tab(2);
+    EXPECT_TRUE(in_shape(shape, current.x + 5, current.y + 1));
+    EXPECT_TRUE(in_shape(shape, second.x + 5, second.y + 1));
+    EXPECT_FALSE(in_shape(shape, second.x + 5, second.y - 1)) << "above a non-current tab";
+    EXPECT_FALSE(in_shape(shape, last.x + last.width + 5, last.y + 1)) << "beside the last tab";
+    EXPECT_TRUE(in_shape(shape, 150, 100)) << "the page";
   });
 }
 

@@ -96,6 +96,23 @@ TEST(Paned, SlotsAndSetPosition) {
   });
 }
 
+// A position set before the first allocation waits for it: the first
+// computation clamps it to the span (300 less the gutter of 6).
+TEST(Paned, PositionSetBeforeTheFirstAllocation) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    for (auto [position, width] : std::vector<std::pair<int, int>>{{50, 50}, {1000, 294}}) {
+      RuxWidget *widget = rux_hpaned_new();
+      RuxWidget *a = area_of_size(100, 50);
+      rux_paned_add1(RUX_PANED(widget), a);
+      rux_paned_add2(RUX_PANED(widget), area_of_size(100, 50));
+      rux_paned_set_position(RUX_PANED(widget), position);
+      showntest::Shown shown(widget, 300, 60);
+      EXPECT_EQ(a->allocation.width, width) << "position " << position;
+    }
+  });
+}
+
 TEST(Paned, DraggingTheHandleMovesTheDividerOnRelease) {
   ruxtest::in_child([] {
     ruxtest::start_toolkit();

@@ -117,4 +117,29 @@ TEST(Ruler, MarkerFollowsThePointer) {
   });
 }
 
+// With equal bounds there is no place for the marker: neither an expose
+// nor the pointer draws one, and the window shows the pixmap alone.
+TEST(Ruler, NoMarkerOverAnEmptySpan) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    RuxWidget *widget = rux_hruler_new();
+    RuxRuler *ruler = as_ruler(widget);
+    showntest::Shown shown(widget, 400, 20);
+    rux_ruler_set_range(ruler, 50, 50, 50, 100);
+    unsigned long fg = widget->style->fg[RUX_STATE_NORMAL].pixel;
+    auto window_matches_pixmap = [&] {
+      for (int row = 0; row < 20; row++)
+        if (columns_with(widget->window, row, 0, 400, fg) !=
+            columns_with(ruler->backing_pixmap, row, 0, 400, fg))
+          return false;
+      return true;
+    };
+    shown.redraw();
+    EXPECT_TRUE(window_matches_pixmap()) << "after an expose";
+    scrolltest::point_into(widget->window, 100, 10);
+    scrolltest::run_for(200);
+    EXPECT_TRUE(window_matches_pixmap()) << "after the pointer moved";
+  });
+}
+
 }  // namespace

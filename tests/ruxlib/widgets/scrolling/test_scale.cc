@@ -101,6 +101,19 @@ TEST(Scale, RequestAndTroughBesideTheValue) {
   });
 }
 
+// At the upper bound of a span of 1e8 whose page is 8 short of it, the
+// place along the track is 1e8 / 8 times the track's length: far beyond
+// any integer, it still ends at the track's far end (600 - 2 - 31 - 2).
+TEST(Scale, SliderOfAHugeRatioAtTheFarEnd) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    RuxWidget *widget = rux_hscale_new(adjustment(1e8f, 0, 1e8f, 1, 1, 1e8f - 8));
+    rux_scale_set_draw_value(as_scale(widget), FALSE);
+    showntest::Shown shown(widget, 600, 20);
+    EXPECT_EQ(scrolltest::x_of(RUX_RANGE(widget)->slider), 565);
+  });
+}
+
 // A long value text over the far end of the trough is moved back inside
 // the scale's allocation (from 50 to 250 in a 300-pixel window).
 TEST(Scale, ValueTextStaysInsideTheAllocation) {

@@ -192,6 +192,70 @@ TEST(Scrollbar, HoldingRepeatsUntilABoundStopsIt) {
   });
 }
 
+// Calls of the scroll bars' timer operation, for whatever range.
+int timer_calls = 0;
+ilvoboolean (*real_timer)(RuxRange *) = nullptr;
+
+ilvoboolean counted_timer(RuxRange *range) {
+  ++timer_calls;
+  return real_timer(range);
+}
+
+// A stepper held against a bound ends its repeat at the first tick; one
+// held mid-way keeps stepping.  Either way no timeout of the range runs
+// once the press is over, the bar is out of its box or destroyed (the
+// sanitizers catch one that runs on the freed range).
+TEST(Scrollbar, EveryRepeatTimerGoesWithThePress) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    enum Action { RELEASE, TAKE_OUT, DESTROY };
+    struct Case {
+      const char *name;
+      Action action;
+      float value;
+    };
+    const std::vector<Case> cases = {
+        {"released at the bound", RELEASE, 0},
+        {"released while stepping", RELEASE, 50},
+        {"taken out of its box at the bound", TAKE_OUT, 0},
+        {"taken out while stepping", TAKE_OUT, 50},
+        {"destroyed at the bound", DESTROY, 0},
+        {"destroyed while stepping", DESTROY, 50},
+    };
+    for (const Case &c : cases) {
+      Bar bar(c.value);
+      auto *klass = RUX_RANGE_CLASS(RUX_OBJECT(bar.widget)->klass);
+      if (!real_timer) real_timer = klass->timer;
+      klass->timer = counted_timer;
+      point_into(bar.range->step_back, 5, 5);
+      timer_calls = 0;
+      xdotool("mousedown 1");
+      EXPECT_TRUE(settles([&] { return timer_calls >= 1; })) << c.name;
+      RuxWidget *held = nullptr;
+      switch (c.action) {
+        case RELEASE: bar.release(1); break;
+        case TAKE_OUT:
+          held = bar.widget;
+          rux_widget_ref(held);
+          rux_container_remove(RUX_CONTAINER(bar.shown.window), bar.widget);
+          EXPECT_EQ(bar.range->pressed_button, 0) << c.name << ": the press ends too";
+          break;
+        case DESTROY: rux_widget_destroy(bar.widget); break;
+      }
+      int calls = timer_calls;
+      scrolltest::run_for(400);
+      EXPECT_EQ(timer_calls, calls) << c.name;
+      if (c.action != RELEASE) xdotool("mouseup 1");
+      windowtest::run_idles();
+      if (held) {
+        rux_widget_destroy(held);
+        rux_widget_unref(held);
+      }
+      klass->timer = real_timer;
+    }
+  });
+}
+
 TEST(Scrollbar, DraggingTheSliderUnderEachPolicy) {
   ruxtest::in_child([] {
     ruxtest::start_toolkit();

@@ -209,6 +209,47 @@ TEST(ScrolledWindow, AutomaticBarNeedsSpanBeyondThePage) {
   });
 }
 
+// A viewport whose horizontal span flips between none and a wide one at
+// every allocation, so that the horizontal bar is wanted every other pass.
+struct FlippingViewport {
+  RuxWidget *widget;
+  int allocations = 0;
+  FlippingViewport() : widget(rux_viewport_new(nullptr, nullptr)) {
+    rux_container_add(RUX_CONTAINER(widget), area_of_size(10, 10));
+    rux_signal_connect_after(
+        RUX_OBJECT(widget), "size_allocate",
+        RUX_SIGNAL_FUNC(+[](RuxWidget *viewport, RuxAllocation *, ilvopointer data) {
+          auto *self = static_cast<FlippingViewport *>(data);
+          RuxAdjustment *h = rux_viewport_get_hadjustment(as_viewport(viewport));
+          h->upper = ++self->allocations % 2 ? 10000 : 0;
+          rux_adjustment_changed(h);
+        }),
+        this);
+  }
+};
+
+TEST(ScrolledWindow, AChildThatNeverSettlesGetsBothBars) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    RuxWidget *sw = rux_scrolled_window_new(nullptr, nullptr);
+    rux_scrolled_window_set_policy(as_sw(sw), RUX_POLICY_AUTOMATIC, RUX_POLICY_AUTOMATIC);
+    FlippingViewport flipping;
+    rux_container_add(RUX_CONTAINER(sw), flipping.widget);
+    showntest::Shown shown(sw, 200, 150);
+    flipping.allocations = 0;
+    RuxAllocation allocation = sw->allocation;
+    rux_widget_size_allocate(sw, &allocation);
+    EXPECT_LE(flipping.allocations, 4);
+    windowtest::run_idles();
+    EXPECT_TRUE(RUX_WIDGET_VISIBLE(as_sw(sw)->hscrollbar));
+    EXPECT_TRUE(RUX_WIDGET_VISIBLE(as_sw(sw)->vscrollbar));
+    EXPECT_EQ(box_in(flipping.widget, sw), (Box{0, 0, 182, 132})) << "beside both bars";
+    flipping.allocations = 0;
+    scrolltest::run_for(300);
+    EXPECT_EQ(flipping.allocations, 0) << "no allocation queues another";
+  });
+}
+
 // A 400x400 area in a 200x150 scrolled window with both bars: the view is
 // 178x128 inside the viewport's frame of 2.
 struct ScrolledArea {
@@ -263,6 +304,24 @@ TEST(Viewport, AdjustmentsDescribeTheChildAndScrollIt) {
     EXPECT_EQ(s.v()->value, 400 - 278);
     EXPECT_GE(watch.count, 1);
     EXPECT_EQ(s.bin_position().second, -(400 - 278));
+  });
+}
+
+// Values that stand before the viewport is shown place its bin window
+// from the first allocation on.
+TEST(Viewport, ValuesSetBeforeTheFirstAllocation) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    RuxWidget *viewport = rux_viewport_new(adjustment(10, 0, 400, 1, 10, 10),
+                                           adjustment(20, 0, 400, 1, 10, 10));
+    rux_container_add(RUX_CONTAINER(viewport), area_of_size(400, 400));
+    showntest::Shown shown(viewport, 100, 80);
+    EXPECT_EQ(rux_viewport_get_hadjustment(as_viewport(viewport))->value, 10);
+    EXPECT_EQ(rux_viewport_get_vadjustment(as_viewport(viewport))->value, 20);
+    ilvoint x = 0, y = 0;
+    nox_window_get_position(as_viewport(viewport)->bin_window, &x, &y);
+    EXPECT_EQ(x, -10);
+    EXPECT_EQ(y, -20);
   });
 }
 
