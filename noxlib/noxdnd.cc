@@ -793,6 +793,18 @@ struct MotifMessage {
   int coordinate(size_t offset) const { return ilvoint16(get16(bytes + offset, swap)); }
 };
 
+// The action of the operation in a message's flags: 0 for none, nothing
+// for an operation the protocol does not know.
+std::optional<NoxDragAction> motif_action(ilvouint16 flags) {
+  switch (flags & 0xf) {
+    case 0: return action_value(0);
+    case 1: return NOX_ACTION_MOVE;
+    case 2: return NOX_ACTION_COPY;
+    case 4: return NOX_ACTION_LINK;
+    default: return std::nullopt;
+  }
+}
+
 void apply_flags(Private *c, ilvouint16 flags) {
   ilvouint operation = flags & 0xf;
   c->context.suggested_action = operation == 1   ? NOX_ACTION_MOVE
@@ -858,16 +870,10 @@ NoxFilterReturn motif_status(XEvent *xevent, NoxEvent *event, const MotifMessage
   Private *c = find_context(true, xevent->xclient.window, None);
   if (!c) return NOX_FILTER_REMOVE;
   c->wait_state = DRAG_WAIT_NONE;
-  if (((flags >> 4) & 0xf) == 3) {
-    switch (flags & 0xf) {
-      case 0: c->context.action = action_value(0); break;
-      case 1: c->context.action = NOX_ACTION_MOVE; break;
-      case 2: c->context.action = NOX_ACTION_COPY; break;
-      case 4: c->context.action = NOX_ACTION_LINK; break;
-    }
-  } else {
+  if (((flags >> 4) & 0xf) != 3)
     c->context.action = action_value(0);
-  }
+  else if (std::optional<NoxDragAction> action = motif_action(flags))
+    c->context.action = *action;
   event->dnd.send_event = FALSE;
   return deliver(event, NOX_DRAG_STATUS, referenced(c), m.time, 0, 0);
 }
@@ -917,6 +923,9 @@ NoxFilterReturn motif_filter(XEvent *xevent, NoxEvent *event, ilvopointer) {
       Private *c = motif_dest_context(event, m, m.word(16), m.word(12));
       if (!c) return NOX_FILTER_REMOVE;
       apply_flags(c, m.flags);
+      // The drop is made with the operation its flags name: a move is
+      // finished by deleting the source's data.
+      c->context.action = motif_action(m.flags).value_or(action_value(0));
       // The reply names the position of the drop.
       c->last_x = ilvoint16(m.coordinate(8));
       c->last_y = ilvoint16(m.coordinate(10));

@@ -361,6 +361,8 @@ TEST_F(MotifDestination, PeersDragInTheOtherByteOrder) {
     EXPECT_EQ(events[0]->dnd.x_root, 10);
     EXPECT_EQ(events[0]->dnd.y_root, 20);
     EXPECT_EQ(atoms_of(dropped->targets), std::vector<Atom>{atom("NOX_TEST_C")});
+    // The drop is made with the operation of its flags.
+    EXPECT_EQ(dropped->action, NOX_ACTION_COPY);
     nox_drop_reply(dropped, TRUE, 5101);
     nox_drop_reply(dropped, FALSE, 5102);
     nox_drop_finish(dropped, TRUE, 5103);  // XDND only: nothing
