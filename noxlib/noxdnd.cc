@@ -512,6 +512,9 @@ Window find_drag_window(bool create) {
   return xid;
 }
 
+// Any client may write the table; a larger one is taken as malformed.
+constexpr ilvouint32 max_target_table_size = 1024 * 1024;
+
 // The table of the drag window's property.  An absent property is an
 // empty table; a malformed one gives nothing.
 std::optional<TargetTable> parse_target_table(Window drag_xid) {
@@ -524,7 +527,7 @@ std::optional<TargetTable> parse_target_table(Window drag_xid) {
   bool swap = char(header.data[0]) != local_byte_order;
   ilvouint16 count = get16(header.data + 2, swap);
   ilvouint32 total = get32(header.data + 4, swap);
-  if (total < 8) return std::nullopt;
+  if (total < 8 || total > max_target_table_size) return std::nullopt;
 
   XProperty body;
   long rest = long((ilvouint64(total) + 3) / 4 - 2);
@@ -605,14 +608,21 @@ size_t target_list_index(const Private *c) {
 }
 
 // The initiator info names the drag's targets and the selection its data
-// comes through: the first selection of ours that nobody owns.
-void write_initiator_info(Private *c) {
+// comes through: the first selection of ours that nobody owns.  Each name
+// tried is an atom for the server's lifetime, so the search is bounded;
+// FALSE when every name is taken.
+bool write_initiator_info(Private *c) {
+  constexpr int max_selections = 1000;
   Atom selection = None;
-  for (int i = 0;; i++) {
+  for (int i = 0; i < max_selections && selection == None; i++) {
     char name[32];
     std::snprintf(name, sizeof name, "_NOX_SELECTION_%d", i);
-    selection = atom(name);
-    if (XGetSelectionOwner(nox_display, selection) == None) break;
+    Atom candidate = atom(name);
+    if (XGetSelectionOwner(nox_display, candidate) == None) selection = candidate;
+  }
+  if (selection == None) {
+    ilvo_warning("No free selection for the Motif drag: %d are owned", max_selections);
+    return false;
   }
   c->motif_selection_atom = NoxAtom(selection);
   unsigned char info[8];
@@ -623,6 +633,7 @@ void write_initiator_info(Private *c) {
   nox_property_change(c->context.source_window, NoxAtom(selection), NoxAtom(motif_initiator_atom()),
                       8, NOX_PROP_MODE_REPLACE, info, 8);
   c->initiator_info_written = 1;
+  return true;
 }
 
 Window motif_receiver(Window xid) {
@@ -697,8 +708,14 @@ void send_motif(XEvent &xevent) {
 Window source_xid(const Private *c) { return xid_of(c->context.source_window); }
 Window dest_window_xid(const Private *c) { return xid_of(c->context.dest_window); }
 
+// Without initiator info the destination could not take the drop: the
+// destination is dropped, as after a refused message.
 void motif_send_enter(Private *c, ilvouint32 time) {
-  if (!c->initiator_info_written) write_initiator_info(c);
+  if (!c->initiator_info_written && !write_initiator_info(c)) {
+    nox_window_unref(c->context.dest_window);
+    c->context.dest_window = nullptr;
+    return;
+  }
   XEvent xevent = motif_message(dest_window_xid(c), TOP_LEVEL_ENTER, 0);
   put32(bytes_of(xevent) + 4, time);
   put32(bytes_of(xevent) + 8, ilvouint32(source_xid(c)));
@@ -776,6 +793,18 @@ struct MotifMessage {
   int coordinate(size_t offset) const { return ilvoint16(get16(bytes + offset, swap)); }
 };
 
+// The action of the operation in a message's flags: 0 for none, nothing
+// for an operation the protocol does not know.
+std::optional<NoxDragAction> motif_action(ilvouint16 flags) {
+  switch (flags & 0xf) {
+    case 0: return action_value(0);
+    case 1: return NOX_ACTION_MOVE;
+    case 2: return NOX_ACTION_COPY;
+    case 4: return NOX_ACTION_LINK;
+    default: return std::nullopt;
+  }
+}
+
 void apply_flags(Private *c, ilvouint16 flags) {
   ilvouint operation = flags & 0xf;
   c->context.suggested_action = operation == 1   ? NOX_ACTION_MOVE
@@ -841,16 +870,10 @@ NoxFilterReturn motif_status(XEvent *xevent, NoxEvent *event, const MotifMessage
   Private *c = find_context(true, xevent->xclient.window, None);
   if (!c) return NOX_FILTER_REMOVE;
   c->wait_state = DRAG_WAIT_NONE;
-  if (((flags >> 4) & 0xf) == 3) {
-    switch (flags & 0xf) {
-      case 0: c->context.action = action_value(0); break;
-      case 1: c->context.action = NOX_ACTION_MOVE; break;
-      case 2: c->context.action = NOX_ACTION_COPY; break;
-      case 4: c->context.action = NOX_ACTION_LINK; break;
-    }
-  } else {
+  if (((flags >> 4) & 0xf) != 3)
     c->context.action = action_value(0);
-  }
+  else if (std::optional<NoxDragAction> action = motif_action(flags))
+    c->context.action = *action;
   event->dnd.send_event = FALSE;
   return deliver(event, NOX_DRAG_STATUS, referenced(c), m.time, 0, 0);
 }
@@ -876,8 +899,10 @@ NoxFilterReturn motif_filter(XEvent *xevent, NoxEvent *event, ilvopointer) {
       return deliver(event, NOX_DRAG_ENTER, referenced(c), 0, 0, 0);
     }
     case TOP_LEVEL_LEAVE: {
+      // Only the drag's own source ends it.
       Private *c = motif_current(m);
-      if (!c) return NOX_FILTER_REMOVE;
+      if (!c || !c->context.source_window || source_xid(c) != m.word(8))
+        return NOX_FILTER_REMOVE;
       current_dest = nullptr;
       return deliver(event, NOX_DRAG_LEAVE, c, m.time, 0, 0);
     }
@@ -898,6 +923,9 @@ NoxFilterReturn motif_filter(XEvent *xevent, NoxEvent *event, ilvopointer) {
       Private *c = motif_dest_context(event, m, m.word(16), m.word(12));
       if (!c) return NOX_FILTER_REMOVE;
       apply_flags(c, m.flags);
+      // The drop is made with the operation its flags name: a move is
+      // finished by deleting the source's data.
+      c->context.action = motif_action(m.flags).value_or(action_value(0));
       // The reply names the position of the drop.
       c->last_x = ilvoint16(m.coordinate(8));
       c->last_y = ilvoint16(m.coordinate(10));
@@ -959,16 +987,22 @@ Atom atom_of_action(ilvouint action) {
   return None;
 }
 
+// The window that XdndProxy of the window names, or None.
+Window xdnd_proxy_of(Window xid) {
+  XProperty p;
+  if (read_property(nox_display, xid, atom("XdndProxy"), 0, 1, AnyPropertyType, p) &&
+      p.format == 32 && p.nitems == 1)
+    return Window(p.item32(0));
+  return None;
+}
+
 // The window that takes XDND messages for the window: itself or its proxy,
-// when that speaks version 3.
+// when that speaks version 3.  A proxy counts only when its own XdndProxy
+// names itself: a stale property may name a window that is gone or that
+// someone else now owns.
 Window xdnd_aware(Window xid) {
-  Window proxy = None;
-  {
-    XProperty p;
-    if (read_property(nox_display, xid, atom("XdndProxy"), 0, 1, AnyPropertyType, p) &&
-        p.format == 32 && p.nitems == 1)
-      proxy = Window(p.item32(0));
-  }
+  Window proxy = xdnd_proxy_of(xid);
+  if (proxy && xdnd_proxy_of(proxy) != proxy) proxy = None;
   Window target = proxy ? proxy : xid;
   XProperty aware;
   if (read_property(nox_display, target, atom("XdndAware"), 0, 1, AnyPropertyType, aware) &&
@@ -1318,17 +1352,16 @@ void nox_drag_find_window(NoxDragContext *context, NoxWindow *drag_window, ilvoi
   Window ignore = drag_window ? xid_of(drag_window) : None;
   Window found = search_child_cache(c->child_cache, ignore, x_root, y_root);
 
-  NoxWindow *window = nullptr;
-  NoxDragProtocol found_protocol = NOX_DRAG_PROTO_NONE;
-  if (found == c->dest_xid) {
-    if (context->dest_window) window = nox_window_ref(context->dest_window);
-    found_protocol = context->protocol;
-  } else {
+  // The same window as last time is answered from what that lookup found,
+  // without reading its properties again.  It is not the context's
+  // destination: that one changes only with a motion.
+  if (found != c->dest_xid) {
     c->dest_xid = found;
-    if (ilvouint32 recipient = nox_drag_get_protocol(ilvouint32(found), &found_protocol))
-      window = window_for_xid(recipient);
-    if (!window) found_protocol = NOX_DRAG_PROTO_NONE;
+    c->dest_protocol = NOX_DRAG_PROTO_NONE;
+    c->dest_recipient = Window(nox_drag_get_protocol(ilvouint32(found), &c->dest_protocol));
   }
+  NoxWindow *window = window_for_xid(c->dest_recipient);
+  NoxDragProtocol found_protocol = window ? c->dest_protocol : NOX_DRAG_PROTO_NONE;
   if (dest_window)
     *dest_window = window;
   else if (window)

@@ -29,8 +29,12 @@ struct NoxDragContextPrivate {
   NoxDragAction previous_actions;
   // What the XdndActionList property says now.
   NoxDragAction announced_actions;
-  // The top-level window last found under the pointer.
+  // The top-level window last found under the pointer, and the window
+  // that takes drop messages for it with its protocol (None and NONE when
+  // nothing does).
   Window dest_xid;
+  Window dest_recipient;
+  NoxDragProtocol dest_protocol;
   // The window the last XDND message to the destination named.
   Window named_xid;
   ilvouint wait_state : 4;  // NoxDragWait

@@ -49,6 +49,8 @@ struct NoxRgbState {
   ilvouchar *stage;
   NoxRgbCmap *gray_palette;
   ilvoboolean dither_by_default;
+  // Colours come from the eight-colour table, not from a cube.
+  ilvoboolean eight_colours;
   ilvoboolean bitmap_mode;
   NoxGC *bitmap_gc;
   Converter convert;
@@ -113,9 +115,10 @@ bool is_cube_visual(const NoxVisual *visual) {
   return visual->type == NOX_VISUAL_PSEUDO_COLOR || visual->type == NOX_VISUAL_GRAYSCALE;
 }
 
-// Colour visuals of 3 to 7 bits get the eight-colour table instead of a
-// cube.
-bool has_eight_colours(const NoxVisual *visual) {
+// Colour visuals of 3 to 7 bits: static ones get the eight-colour table,
+// pseudo-colour ones a cube that fits their map (the eight colours when
+// none does).
+bool is_small_colour(const NoxVisual *visual) {
   return (visual->type == NOX_VISUAL_STATIC_COLOR || visual->type == NOX_VISUAL_PSEUDO_COLOR) &&
          visual->depth >= 3 && visual->depth <= 7;
 }
@@ -174,7 +177,8 @@ int visual_score(NoxVisual *visual) {
   int quality = visual_quality(visual);
   int system = visual == nox_visual_get_system();
   int preferred = visual->type == NOX_VISUAL_PSEUDO_COLOR || visual->type == NOX_VISUAL_TRUE_COLOR;
-  int score = quality ? (quality << 12 | 1 << 8 | system << 4 | preferred) : 0;
+  // A depth the table does not know still counts for the system visual.
+  int score = quality << 12 | 1 << 8 | system << 4 | preferred;
   if (verbose)
     ilvo_print("Visual 0x%x, type = %s, depth = %d, %x:%x:%x%s; score=%x\n",
                unsigned(visual->xvisual->visualid), visual_type_name(visual), visual->depth,
@@ -277,8 +281,12 @@ void build_cube_tables(const CubeCells &cells, int nr, int ng, int nb) {
         ILVO_MIN(nr - 1, i >> 6), ILVO_MIN(ng - 1, (i >> 3) & 7), ILVO_MIN(nb - 1, i & 7));
 }
 
+// A cube never has more colours than the visual has cells; a map smaller
+// than 256 cells takes a cube of at least half its cells.
 bool try_cube(NoxColormap *colormap, int nr, int ng, int nb) {
-  if (nr * ng * nb < min_colors) return false;
+  int map_cells = ILVO_MIN(256, state->visual->colormap_size);
+  int least = map_cells < 256 ? ILVO_MIN(min_colors, map_cells / 2) : min_colors;
+  if (nr * ng * nb < least || nr * ng * nb > map_cells) return false;
   CubeCells cells(colormap, nr * ng * nb);
   if (!install && !reuse_map_colours(colormap, cells, nr, ng, nb)) {
     cells.release();
@@ -323,6 +331,7 @@ void use_new_colormap() {
 }
 
 void set_up_eight_colours() {
+  state->eight_colours = TRUE;
   for (int i = 0; i < 8; i++) {
     NoxColor colour{0, ilvouint16(i & 4 ? 65535 : 0), ilvouint16(i & 2 ? 65535 : 0),
                     ilvouint16(i & 1 ? 65535 : 0)};
@@ -345,7 +354,7 @@ void set_up_grey_ramp() {
   }
 }
 
-void set_up_pseudo_colour() {
+bool set_up_pseudo_colour() {
   NoxVisual *visual = state->visual;
   if (install || visual != nox_visual_get_system())
     use_new_colormap();
@@ -359,18 +368,20 @@ void set_up_pseudo_colour() {
   if (verbose)
     ilvo_print("color cube: %d x %d x %d\n", state->red_shades, state->green_shades,
                state->blue_shades);
-  if (!made)
+  if (!made && visual->depth == 8)
     ilvo_warning("nox_rgb_init: no colour cube of at least %d colours fits the colour map",
                  min_colors);
+  return made;
 }
 
 void set_up_colours() {
   NoxVisual *visual = state->visual;
-  if (has_eight_colours(visual)) {
+  if (visual->type == NOX_VISUAL_STATIC_COLOR && is_small_colour(visual)) {
     state->colormap = nox_colormap_get_system();
     set_up_eight_colours();
   } else if (visual->type == NOX_VISUAL_PSEUDO_COLOR) {
-    set_up_pseudo_colour();
+    // Without a cube a small map still has the eight corners.
+    if (!set_up_pseudo_colour() && is_small_colour(visual)) set_up_eight_colours();
   } else if (visual->type == NOX_VISUAL_GRAYSCALE) {
     use_new_colormap();
     set_up_grey_ramp();
@@ -801,7 +812,8 @@ void select_converters(NoxImage *image) {
     pair(convert_true_lsb, convert_true_dither_lsb);
   } else if (true_colour && msb) {
     pair(convert_true_msb, convert_true_dither_msb);
-  } else if (bpp == 8 && depth == 8 && is_cube_visual(v)) {
+  } else if (bpp == 8 && is_cube_visual(v) && !s->eight_colours &&
+             (depth == 8 || v->type == NOX_VISUAL_PSEUDO_COLOR)) {
     if (v->type == NOX_VISUAL_GRAYSCALE)
       both(convert_8_cube);
     else if (s->red_shades == 6 && s->green_shades == 6 && s->blue_shades == 6)
@@ -810,7 +822,7 @@ void select_converters(NoxImage *image) {
       pair(convert_8_cube, convert_8_cube_dither);
     s->convert_indexed = convert_8_indexed;
     s->convert_gray = convert_8_indexed;
-    s->dither_by_default = TRUE;
+    s->dither_by_default = depth == 8;
   } else if (bpp == 8 && depth == 8 && v->type == NOX_VISUAL_STATIC_GRAY) {
     both(convert_8_grey);
     s->convert_gray = convert_gray_row_copy;
@@ -971,7 +983,7 @@ ilvouint32 nox_rgb_xpixel_from_rgb(ilvouint32 rgb) {
   ilvouint r = (rgb >> 16) & 0xff, g = (rgb >> 8) & 0xff, b = rgb & 0xff;
   const NoxVisual *v = state->visual;
   if (state->bitmap_mode) return r + 2 * g + b > 510 ? 1 : 0;
-  if (has_eight_colours(v)) return colour_cube_dither[(r >> 7) << 6 | (g >> 7) << 3 | b >> 7];
+  if (state->eight_colours) return colour_cube_dither[(r >> 7) << 6 | (g >> 7) << 3 | b >> 7];
   if (v->type == NOX_VISUAL_PSEUDO_COLOR)
     return colour_cube[(r >> 4) << 8 | (g >> 4) << 4 | b >> 4];
   if (is_true_colour(v)) return true_colour_pixel(r, g, b);

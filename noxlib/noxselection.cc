@@ -12,6 +12,9 @@
 
 namespace {
 
+// The largest selection property that is read back.
+constexpr unsigned long max_property_size = 16ul * 1024 * 1024;
+
 size_t item_size(int format) {
   switch (format) {
     case 8: return 1;
@@ -94,19 +97,34 @@ ilvoint nox_selection_property_get(NoxWindow *requestor, ilvouchar **data, NoxAt
   XReturned probe;
   XGetWindowProperty(w->xdisplay, w->xwindow, nox_selection_property, 0, 0, False,
                      AnyPropertyType, &type, &format, &nitems, &bytes_after, &probe.data);
-  if (prop_type) *prop_type = NoxAtom(type);
-  if (prop_format) *prop_format = format;
   if (type == None) {
+    if (prop_type) *prop_type = NoxAtom(type);
+    if (prop_format) *prop_format = format;
+    if (data) *data = nullptr;
+    return 0;
+  }
+  // Another client decides how large the property is; past the cap it is
+  // refused rather than copied.
+  if (bytes_after > max_property_size) {
+    ilvo_warning("nox_selection_property_get: property of %lu bytes is larger than %lu bytes",
+                 bytes_after, max_property_size);
+    if (prop_type) *prop_type = None;
+    if (prop_format) *prop_format = 0;
     if (data) *data = nullptr;
     return 0;
   }
 
   // The owner may change the property between the two requests: what the
-  // second answer holds is what counts, not the size the first reported.
+  // second answer holds is what counts, its type and format included, and
+  // never more than the units asked for is copied.
   const long units = long(bytes_after / 4 + (bytes_after % 4 != 0 ? 1 : 0));
   XReturned value;
   XGetWindowProperty(w->xdisplay, w->xwindow, nox_selection_property, 0, units, False,
                      AnyPropertyType, &type, &format, &nitems, &bytes_after, &value.data);
+  if (prop_type) *prop_type = NoxAtom(type);
+  if (prop_format) *prop_format = format;
+  const size_t size = item_size(format);
+  if (size != 0 && nitems > size_t(units) * 4 / size) nitems = size_t(units) * 4 / size;
   ilvoint length = 0;
   ilvouchar *copy = type == None ? nullptr
                                  : copy_with_terminator(value.data, format, nitems, &length);

@@ -312,15 +312,23 @@ bool read_multiple(NoxWindow *requestor, NoxAtom property, std::vector<TransferI
   return atoms_read;
 }
 
-// Writes the item's answer, or the announcement of its chunks.  FALSE for
-// data of a format that cannot be sent.
-bool answer_item(OutgoingTransfer *transfer, TransferItem &item) {
+bool sendable_format(ilvoint format) { return format == 8 || format == 16 || format == 32; }
+
+// Writes the item's answer, or the announcement of its chunks.  A refused
+// conversion, or data in a format X cannot carry, leaves the item's
+// property none, so that the requestor hears of the refusal.
+void answer_item(OutgoingTransfer *transfer, TransferItem &item) {
   RuxSelectionData &data = item.data;
-  if (data.length < 0) {
+  if (data.length >= 0 && !sendable_format(data.format))
+    ilvo_critical("rux_selection_request: selection_get answered format %d; only 8, 16 and 32 "
+                  "can be sent",
+                  data.format);
+  if (data.length < 0 || !sendable_format(data.format)) {
     item.property = 0;
-    return true;
+    ilvo_free(data.data);
+    data.data = nullptr;
+    return;
   }
-  ilvo_return_val_if_fail((data.format >= 8) && (data.format % 8 == 0), false);
   ilvoint units = units_of(data.length, data.format);
   if (data.length > CHUNK_SIZE) {
     item.offset = 0;
@@ -328,14 +336,13 @@ bool answer_item(OutgoingTransfer *transfer, TransferItem &item) {
     ilvouint32 size = ilvouint32(units);
     nox_property_change(transfer->requestor, item.property, atoms.incr, 32,
                         NOX_PROP_MODE_REPLACE, reinterpret_cast<ilvouchar *>(&size), 1);
-    return true;
+    return;
   }
   item.offset = ITEM_DONE;
   write_units(transfer->requestor, item.property, data.type, data.format, data.data,
               data.length);
   ilvo_free(data.data);
   data.data = nullptr;
-  return true;
 }
 
 }  // namespace
@@ -529,8 +536,12 @@ ilvoint rux_selection_notify(RuxWidget *widget, NoxEventSelection *event) {
   ilvo_return_val_if_fail(widget != NULL, FALSE);
   ilvo_return_val_if_fail(event != NULL, FALSE);
   auto &list = pending();
+  // The answer names our request: its selection and target, and the
+  // property it was asked into (none for a refusal).
+  if (event->property != 0 && event->property != nox_selection_property) return FALSE;
   auto found = find_in(list, [&](Retrieval *r) {
-    return r->widget == widget && r->selection == event->selection;
+    return r->widget == widget && r->selection == event->selection &&
+           r->target == event->target;
   });
   if (found == list.end()) return FALSE;
   Retrieval *retrieval = *found;
@@ -619,10 +630,15 @@ ilvoint rux_selection_request(RuxWidget *widget, NoxEventSelection *event) {
   ilvo_return_val_if_fail(event != NULL, FALSE);
   intern_atoms();
   auto &claims = owned();
+  // A request for a selection this widget does not own is refused, when
+  // there is a window to hear it.
   if (find_in(claims, [&](const OwnedSelection &e) {
         return e.selection == event->selection && e.widget == widget;
-      }) == claims.end())
-    return FALSE;
+      }) == claims.end()) {
+    if (!names_window(event->requestor)) return FALSE;
+    nox_selection_send_notify(event->requestor, event->selection, event->target, 0, event->time);
+    return TRUE;
+  }
 
   NoxWindow *requestor = requestor_window(event->requestor);
   if (!requestor) return FALSE;
@@ -645,10 +661,7 @@ ilvoint rux_selection_request(RuxWidget *widget, NoxEventSelection *event) {
   for (TransferItem &item : transfer->items) {
     item.data = {event->selection, item.target, 0, 0, nullptr, -1};
     invoke_handler(widget, &item.data, event->time);
-    if (!answer_item(transfer, item)) {
-      free_transfer(transfer);
-      return FALSE;
-    }
+    answer_item(transfer, item);
   }
 
   if (multiple) {
@@ -731,14 +744,16 @@ void rux_selection_data_set(RuxSelectionData *selection_data, NoxAtom type, ilvo
   ilvo_free(selection_data->data);
   selection_data->type = type;
   selection_data->format = format;
-  if (data) {
-    auto *copy = static_cast<ilvouchar *>(ilvo_malloc(ilvoulong(length < 0 ? 0 : length) + 1));
-    if (length > 0) std::memcpy(copy, data, size_t(length));
-    copy[length < 0 ? 0 : length] = 0;
-    selection_data->data = copy;
-  } else {
-    selection_data->data = length == 0 ? static_cast<ilvouchar *>(ilvo_malloc0(1)) : nullptr;
+  // A negative length means no data, whatever bytes come with it.
+  if (length < 0) {
+    selection_data->data = nullptr;
+    selection_data->length = -1;
+    return;
   }
+  auto *copy = static_cast<ilvouchar *>(ilvo_malloc(ilvoulong(length) + 1));
+  if (length > 0) std::memcpy(copy, data, size_t(length));
+  copy[length] = 0;
+  selection_data->data = copy;
   selection_data->length = length;
 }
 

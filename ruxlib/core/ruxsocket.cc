@@ -97,11 +97,15 @@ void claim_focus(RuxSocket *socket) {
 
 // The embedded window is gone; so is the socket.
 void plug_destroyed(RuxSocket *socket) {
+  Window id = plug_xid(socket);
   if (RuxWindow *toplevel = toplevel_window(socket))
-    rux_window_remove_embedded_xid(toplevel, ilvouint32(plug_xid(socket)));
+    rux_window_remove_embedded_xid(toplevel, ilvouint32(id));
   // A window of this program leaves the id table through its own
-  // notification.
-  if (!socket->same_app) nox_window_destroy_notify(socket->plug_window);
+  // notification, and so does a foreign one without the socket's filter
+  // (a stolen window) when its own DestroyNotify came first: the table's
+  // reference is dropped only while the table still holds it.
+  if (!socket->same_app && nox_xid_table_lookup(ilvouint32(id)) == socket->plug_window)
+    nox_window_destroy_notify(socket->plug_window);
   release_plug(socket);
   rux_widget_destroy(as_widget(socket));
 }
@@ -115,7 +119,10 @@ NoxFilterReturn socket_filter(XEvent *xevent, NoxEvent *, ilvopointer data) {
   RuxWidget *widget = as_widget(socket);
   switch (xevent->type) {
     case FocusIn:
-      if (xevent->xfocus.mode == RUX_PLUG_FOCUS_REQUEST_MODE) claim_focus(socket);
+      // Anyone may send the request; only an embedded window is given
+      // the focus.
+      if (xevent->xfocus.mode == RUX_PLUG_FOCUS_REQUEST_MODE && socket->plug_window)
+        claim_focus(socket);
       return NOX_FILTER_REMOVE;
     case FocusOut:
       return NOX_FILTER_REMOVE;
@@ -293,9 +300,10 @@ ilvoint socket_focus_out_event(RuxWidget *widget, NoxEventFocus *event) {
   ilvo_return_val_if_fail(widget != NULL, FALSE);
   ilvo_return_val_if_fail(RUX_IS_SOCKET (widget), FALSE);
   ilvo_return_val_if_fail(event != NULL, FALSE);
+  // The top level may be unmapped by now, which the server refuses.
   RuxWidget *toplevel = rux_widget_get_ancestor(widget, RUX_TYPE_WINDOW);
   if (toplevel && toplevel->window)
-    XSetInputFocus(nox_display, rux_plug_xid(toplevel->window), RevertToParent, CurrentTime);
+    rux_plug_set_input_focus(rux_plug_xid(toplevel->window), CurrentTime);
   as_socket(widget)->focus_in = FALSE;
   return TRUE;
 }

@@ -178,6 +178,44 @@ TEST(DndLookup, ClientWindowUnderThePoint) {
   });
 }
 
+// Each lookup answers the window it found and that window's protocol, also
+// when it found the same window as the lookup before, with or without a
+// motion in between.
+TEST(DndLookup, AnswersTheWindowItFound) {
+  in_child([] {
+    start_layer(display());
+    Peer peer;
+    Window xdnd = peer.window(100, 100, 100, 100);
+    set_property(peer.display(), xdnd, "XdndAware", XA_ATOM, {3});
+    Window motif = peer.window(300, 100, 100, 100);
+    set_bytes(peer.display(), motif, atom("_MOTIF_DRAG_RECEIVER_INFO"),
+              atom("_MOTIF_DRAG_RECEIVER_INFO"), receiver_info('l'));
+    NoxWindow *source = make_window(nullptr, NOX_WINDOW_TOPLEVEL, 600, 600, 10, 10);
+    ContextPtr drag = begin_drag(source, {XA_STRING});
+
+    auto lookup = [&](int x, Window expected, NoxDragProtocol expected_protocol) {
+      NoxWindow *dest = nullptr;
+      NoxDragProtocol protocol = NOX_DRAG_PROTO_NONE;
+      nox_drag_find_window(drag.get(), nullptr, x, 150, &dest, &protocol);
+      EXPECT_EQ(dest ? xid(dest) : None, expected);
+      EXPECT_EQ(protocol, expected_protocol);
+      return dest;
+    };
+    nox_window_unref(lookup(150, xdnd, NOX_DRAG_PROTO_XDND));
+    nox_window_unref(lookup(150, xdnd, NOX_DRAG_PROTO_XDND));
+
+    NoxWindow *dest = lookup(150, xdnd, NOX_DRAG_PROTO_XDND);
+    nox_drag_motion(drag.get(), dest, NOX_DRAG_PROTO_XDND, 150, 150, NOX_ACTION_COPY,
+                    NOX_ACTION_COPY, 10);
+    nox_window_unref(dest);
+    nox_window_unref(lookup(350, motif, NOX_DRAG_PROTO_MOTIF));
+    nox_window_unref(lookup(350, motif, NOX_DRAG_PROTO_MOTIF));
+    EXPECT_EQ(xid(drag->dest_window), xdnd);
+    nox_window_unref(lookup(900, peer.root(), NOX_DRAG_PROTO_ROOTWIN));
+    nox_window_unref(lookup(900, peer.root(), NOX_DRAG_PROTO_ROOTWIN));
+  });
+}
+
 // Children made, mapped, restacked and destroyed after the copy was made.
 TEST(DndLookup, FollowsTheRootsStructureEvents) {
   in_child([] {

@@ -216,6 +216,39 @@ TEST(DndMotif, SharedTargetTableAndSelection) {
   });
 }
 
+// When every selection name the search may try is owned, the drag finds
+// no destination, and no further name is interned.
+TEST(DndMotif, NoFreeSelection) {
+  in_child([] {
+    start_layer(display());
+    Peer peer;
+    Window target = peer_receiver(peer, 300, 300);
+    Window owner = peer.window(0, 0, 1, 1);
+    for (int i = 0; i < 1000; i++) {
+      std::string name = "_NOX_SELECTION_" + std::to_string(i);
+      XSetSelectionOwner(peer.display(), atom(name.c_str()), owner, CurrentTime);
+    }
+    XSync(peer.display(), False);
+    NoxWindow *source = make_window(nullptr, NOX_WINDOW_TOPLEVEL);
+    ContextPtr drag = begin_drag(source, {XA_STRING});
+    ruxtest::LogCapture log;
+    nox_window_unref(move_to(drag.get(), 350, 350, 10));
+    EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_WARNING, "No free selection")) << log.dump();
+    EXPECT_EQ(drag->dest_window, nullptr);
+    EXPECT_TRUE(received(peer).empty());
+    EXPECT_EQ(XInternAtom(nox_display, "_NOX_SELECTION_1000", True), Atom(None));
+
+    // Once a name is free again, the next drag goes ahead.
+    XSetSelectionOwner(peer.display(), atom("_NOX_SELECTION_500"), None, CurrentTime);
+    XSync(peer.display(), False);
+    ContextPtr next = begin_drag(source, {XA_STRING});
+    nox_window_unref(move_to(next.get(), 350, 350, 20));
+    EXPECT_EQ(nox_drag_get_selection(next.get()), atom("_NOX_SELECTION_500"));
+    EXPECT_EQ(reasons(motif_messages(received(peer))), (std::vector<unsigned>{0, 2}));
+    (void)target;
+  });
+}
+
 // A peer's drag over a drop site, its records and messages all in the
 // other byte order.
 class MotifDestination : public ::testing::Test {
@@ -328,6 +361,8 @@ TEST_F(MotifDestination, PeersDragInTheOtherByteOrder) {
     EXPECT_EQ(events[0]->dnd.x_root, 10);
     EXPECT_EQ(events[0]->dnd.y_root, 20);
     EXPECT_EQ(atoms_of(dropped->targets), std::vector<Atom>{atom("NOX_TEST_C")});
+    // The drop is made with the operation of its flags.
+    EXPECT_EQ(dropped->action, NOX_ACTION_COPY);
     nox_drop_reply(dropped, TRUE, 5101);
     nox_drop_reply(dropped, FALSE, 5102);
     nox_drop_finish(dropped, TRUE, 5103);  // XDND only: nothing
@@ -366,6 +401,13 @@ TEST_F(MotifDestination, MalformedRecordsAndMessages) {
     long_count[9] = 0x40;  // the first list claims far more atoms than follow
     std::vector<unsigned char> wrong_total = good_table;
     wrong_total[7] += 4;
+    // Well formed, but beyond what a table may take: 60,000 lists of four.
+    std::vector<std::vector<Atom>> many(60000, std::vector<Atom>(4, atom("NOX_TEST_C")));
+    std::vector<unsigned char> huge = target_table(peer_order, many);
+    ASSERT_GT(huge.size(), 1024u * 1024);
+    std::vector<unsigned char> tiny_total = good_table;
+    tiny_total[7] = 4;
+    Window stranger = peer.window(0, 0, 1, 1);
 
     const std::string bad_info = "Error reading initiator info";
     const std::string bad_index = "Invalid target index in TOP_LEVEL_ENTER MESSAGE";
@@ -391,6 +433,7 @@ TEST_F(MotifDestination, MalformedRecordsAndMessages) {
         {"status for no drag of ours", message(record(0x82, 0x32, 6000)), {}, "", true},
         {"motion older than the drag", message(record(2, 0x0202, 10)), {}, "", true},
         {"leave older than the drag", message(record(1, 0, 10).u32(source)), {}, "", true},
+        {"leave from another source", message(record(1, 0, 6000).u32(stranger)), {}, "", true},
         {"initiator info missing", enter(6000, atom("INFO_NONE")), {}, bad_info, false},
         {"initiator info short", enter(6000, atom("INFO_SHORT")), {}, bad_info, false},
         {"initiator info of format 32", enter(6000, atom("INFO_FORMAT_32")), {}, bad_info, false},
@@ -403,6 +446,8 @@ TEST_F(MotifDestination, MalformedRecordsAndMessages) {
         {"table cut short", enter(6000), truncated, bad_table, false},
         {"list longer than the table", enter(6000), long_count, bad_table, false},
         {"total that does not match", enter(6000), wrong_total, bad_table, false},
+        {"total below the header", enter(6000), tiny_total, bad_table, false},
+        {"table above 1 MiB", enter(6000), huge, bad_table, false},
         {"enter from a window that is gone",
          message(record(0, 0, 6000).u32(0x7ffffff0).u32(atom("PEER_SELECTION"))),
          {},
@@ -417,6 +462,9 @@ TEST_F(MotifDestination, MalformedRecordsAndMessages) {
       ruxtest::LogCapture log;
       send_from(peer, xid(site), row.message);
       EXPECT_TRUE(drain().empty()) << row.what;
+      if (row.warning == bad_table) {
+        EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_WARNING, bad_index)) << row.what << log.dump();
+      }
       if (!row.warning.empty())
         EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_WARNING, row.warning)) << row.what << log.dump();
       else

@@ -23,8 +23,16 @@ TEST(DndOps, ProtocolOfAWindow) {
     Display *d = peer.display();
     Atom receiver = atom("_MOTIF_DRAG_RECEIVER_INFO");
     auto window = [&] { return peer.window(0, 0, 10, 10); };
-    Window proxy = window();
+    // A proxy names itself in its own XdndProxy.
+    auto make_proxy = [&] {
+      Window w = window();
+      set_property(d, w, "XdndProxy", XA_WINDOW, {long(w)});
+      return w;
+    };
+    Window proxy = make_proxy();
     set_property(d, proxy, "XdndAware", XA_ATOM, {3});
+    Window stray = window();
+    set_property(d, stray, "XdndAware", XA_ATOM, {3});
     Window gone = window();
     XDestroyWindow(d, gone);
     XSync(d, False);
@@ -59,10 +67,27 @@ TEST(DndOps, ProtocolOfAWindow) {
          NOX_DRAG_PROTO_XDND, true},
         {"proxy that is not aware, over an aware window",
          [&](Window w) {
-           set_property(d, w, "XdndProxy", XA_WINDOW, {long(window())});
+           set_property(d, w, "XdndProxy", XA_WINDOW, {long(make_proxy())});
            set_property(d, w, "XdndAware", XA_ATOM, {3});
          },
          NOX_DRAG_PROTO_NONE},
+        // Without its own XdndProxy a window is no proxy: the window asked
+        // answers for itself.
+        {"aware window that names no proxy of its own, over an aware window",
+         [&](Window w) {
+           set_property(d, w, "XdndProxy", XA_WINDOW, {long(stray)});
+           set_property(d, w, "XdndAware", XA_ATOM, {3});
+         },
+         NOX_DRAG_PROTO_XDND},
+        {"aware window that names no proxy of its own, over a window that is not aware",
+         [&](Window w) { set_property(d, w, "XdndProxy", XA_WINDOW, {long(stray)}); },
+         NOX_DRAG_PROTO_NONE},
+        {"proxy that is gone, over an aware window",
+         [&](Window w) {
+           set_property(d, w, "XdndProxy", XA_WINDOW, {long(gone)});
+           set_property(d, w, "XdndAware", XA_ATOM, {3});
+         },
+         NOX_DRAG_PROTO_XDND},
         {"Motif receiver", receiver_of(receiver_info('l')), NOX_DRAG_PROTO_MOTIF},
         {"Motif receiver, big-endian, style 2", receiver_of(receiver_info('B', 0, 2)),
          NOX_DRAG_PROTO_MOTIF},

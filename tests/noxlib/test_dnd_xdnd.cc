@@ -166,6 +166,7 @@ TEST(DndXdnd, ProxyAndRoot) {
     Window delegating = peer.window(100, 100, 100, 100);
     Window proxy = peer.window(0, 0, 1, 1);
     set_property(peer.display(), delegating, "XdndProxy", XA_WINDOW, {long(proxy)});
+    set_property(peer.display(), proxy, "XdndProxy", XA_WINDOW, {long(proxy)});
     set_property(peer.display(), proxy, "XdndAware", XA_ATOM, {3});
     NoxWindow *source = make_window(nullptr, NOX_WINDOW_TOPLEVEL, 600, 600, 10, 10);
     ContextPtr drag = begin_drag(source, some_targets(1));

@@ -1,7 +1,7 @@
 // The RGB renderer on the other visuals a server can default to: 15-bit
-// 555, 8-bit true colour with uneven channels, 8-bit grey scales, and an
-// 8-bit static-colour visual for which it has no converter.  Each test
-// starts a server of its own.
+// 555, 30-bit, 8-bit true colour with uneven channels, 8-bit grey scales,
+// an 8-bit static-colour visual for which it has no converter, and small
+// pseudo-colour maps.  Each test starts a server of its own.
 #include <gtest/gtest.h>
 
 #include "support/logcapture.h"
@@ -162,6 +162,70 @@ TEST(RgbVisuals, StaticColourHasNoConverter) {
     nox_draw_gray_image(target.pixmap(), target.gc(), 0, 0, 20, 10, NOX_RGB_DITHER_NONE, grey, 20);
     target.expect([](int, int) { return rgbtest::kSentinel; });
   });
+}
+
+// On a 30-bit screen the system visual (10 bits a channel) is chosen over
+// the 32-bit visuals that follow it, and drawn on with 10-bit fields.
+TEST(RgbVisuals, Depth30) {
+  ruxtest::XServer server(server_options(30));
+  ASSERT_TRUE(server.running());
+  noxtest::in_child([&] {
+    noxtest::start_layer(server.display());
+    nox_rgb_init();
+    NoxVisual *visual = nox_rgb_get_visual();
+    EXPECT_EQ(visual, nox_visual_get_system());
+    ASSERT_EQ(visual->depth, 30);
+    ASSERT_EQ(visual->red_mask, 0x3ff00000u);
+    EXPECT_EQ(nox_rgb_xpixel_from_rgb(0xff0000), 0x3fc00000u);
+    Picture picture(280, 70, rgbtest::ramp);
+    Target target(290, 75);
+    nox_draw_rgb_image(target.pixmap(), target.gc(), 6, 2, 280, 70, NOX_RGB_DITHER_NONE,
+                       picture.bytes.data(), picture.rowstride);
+    target.expect(rgbtest::inside(picture, 6, 2, [](Rgb c, int, int) {
+      return uint32_t(c.r << 22 | c.g << 12 | c.b << 2);
+    }));
+  });
+}
+
+// Pseudo-colour visuals of 3 to 7 bits get a colour cube that fills at
+// least half of their cells.  The server has no such depth, so its 8-bit
+// visuals are made to look like them before the set-up; the images that
+// would not fit an 8-bit drawable are never put.
+TEST(RgbVisuals, SmallPseudoColourGetsACube) {
+  ruxtest::XServer server(server_options(8, PseudoColor));
+  ASSERT_TRUE(server.running());
+  for (int depth = 3; depth <= 7; depth++) {
+    SCOPED_TRACE(depth);
+    noxtest::in_child([&] {
+      noxtest::start_layer(server.display());
+      IlvoList *visuals = nox_list_visuals();
+      for (IlvoList *l = visuals; l; l = l->next) {
+        auto *visual = static_cast<NoxVisual *>(l->data);
+        visual->depth = depth;
+        visual->colormap_size = 1 << depth;
+      }
+      ilvo_list_free(visuals);
+      rgbtest::capture_prints();
+      nox_rgb_set_verbose(TRUE);
+      nox_rgb_init();
+      ASSERT_EQ(nox_rgb_get_visual(), nox_visual_get_system());
+      unsigned n[3] = {};
+      size_t at = rgbtest::printed.find("color cube: ");
+      ASSERT_NE(at, std::string::npos) << rgbtest::printed;
+      sscanf(rgbtest::printed.c_str() + at, "color cube: %u x %u x %u", &n[0], &n[1], &n[2]);
+      unsigned colours = n[0] * n[1] * n[2];
+      EXPECT_LE(colours, 1u << depth);
+      EXPECT_GE(colours, 1u << (depth - 1));
+      // The corners are exact cube colours.
+      Colormap map = reinterpret_cast<NoxColormapPrivate *>(nox_rgb_get_cmap())->xcolormap;
+      for (uint32_t rgb : {0x000000u, 0xff0000u, 0x00ff00u, 0x0000ffu, 0xffffffu}) {
+        XColor x{};
+        x.pixel = nox_rgb_xpixel_from_rgb(rgb);
+        XQueryColor(nox_display, map, &x);
+        EXPECT_EQ(uint32_t((x.red >> 8) << 16 | (x.green >> 8) << 8 | x.blue >> 8), rgb);
+      }
+    });
+  }
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 
 #include <X11/Xatom.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +21,28 @@
 RUX_TEST_X_SERVER();
 
 using namespace noxtest;
+
+// Runs once, right after the next size-only read of a property: the
+// moment at which a peer changing the property hurts most.
+static std::function<void()> after_size_read;
+
+// Every XGetWindowProperty of the program passes here, the layer's too.
+extern "C" __attribute__((visibility("default"))) int XGetWindowProperty(
+    Display *display, Window w, Atom property, long offset, long length, Bool del,
+    Atom req_type, Atom *actual_type, int *actual_format, unsigned long *nitems,
+    unsigned long *bytes_after, unsigned char **prop) {
+  using Real = int (*)(Display *, Window, Atom, long, long, Bool, Atom, Atom *, int *,
+                       unsigned long *, unsigned long *, unsigned char **);
+  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XGetWindowProperty"));
+  int answer = real(display, w, property, offset, length, del, req_type, actual_type,
+                    actual_format, nitems, bytes_after, prop);
+  if (length == 0 && after_size_read) {
+    auto change = std::move(after_size_read);
+    after_size_read = nullptr;
+    change();
+  }
+  return answer;
+}
 
 namespace {
 
@@ -125,6 +151,93 @@ TEST(Selection, PropertyIsCopiedWithATerminatingZero) {
                        AnyPropertyType, &type, &format, &nitems, &after, &value);
     if (value) XFree(value);
     EXPECT_EQ(type, Atom(XA_ATOM));
+  });
+}
+
+// The owner changes the property between the size read and the data read:
+// what is reported is the second answer, cut to the size first read.
+TEST(Selection, PropertyChangedBetweenTheTwoReads) {
+  in_child([] {
+    start_layer(display());
+    NoxWindow *window = new_window();
+    Peer peer;
+    auto put = [&](Atom type, int format, const void *items, int count) {
+      XChangeProperty(peer.display(), xid(window), nox_selection_property, type, format,
+                      PropModeReplace, static_cast<const unsigned char *>(items), count);
+      XSync(peer.display(), False);
+    };
+    auto remove = [&] {
+      XDeleteProperty(peer.display(), xid(window), nox_selection_property);
+      XSync(peer.display(), False);
+    };
+    const long atoms[] = {XA_ATOM, XA_STRING, XA_INTEGER};
+    const short shorts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const std::string longer(1000, 'x');
+    struct Case {
+      const char *what;
+      std::function<void()> change;
+      NoxAtom type;
+      int format;
+      int length;
+    } cases[] = {
+        {"became 32-bit items", [&] { put(XA_ATOM, 32, atoms, 3); }, XA_ATOM, 32, 12},
+        {"became 16-bit items", [&] { put(XA_INTEGER, 16, shorts, 9); }, XA_INTEGER, 16, 12},
+        {"was deleted", remove, None, 0, 0},
+        {"grew", [&] { put(XA_STRING, 8, longer.data(), int(longer.size())); }, XA_STRING, 8, 12},
+        {"shrank", [&] { put(XA_STRING, 8, "ab", 2); }, XA_STRING, 8, 2},
+    };
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.what);
+      put(XA_STRING, 8, "0123456789", 10);
+      after_size_read = c.change;
+      Read r = read_selection(window);
+      EXPECT_EQ(after_size_read, nullptr);
+      EXPECT_EQ(r.type, c.type);
+      EXPECT_EQ(r.format, c.format);
+      EXPECT_EQ(r.length, c.length);
+      if (c.type == None) {
+        EXPECT_EQ(r.data, nullptr);
+      } else {
+        ASSERT_NE(r.data, nullptr);
+        EXPECT_EQ(r.data[r.length], 0);
+        ilvo_free(r.data);
+      }
+    }
+  });
+}
+
+// A peer decides the size of the property; past 16 MiB it is refused.
+TEST(Selection, PropertyAboveTheCapIsRefused) {
+  in_child([] {
+    start_layer(display());
+    NoxWindow *window = new_window();
+    const size_t cap = 16u << 20, piece = 1u << 20;
+    std::vector<unsigned char> bytes(piece, 'y');
+    struct Case {
+      size_t size;
+      bool accepted;
+    } cases[] = {{cap, true}, {cap + 1, false}, {cap + 64 * 1024, false}};
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.size);
+      // In pieces: one request cannot carry 16 MiB.
+      XDeleteProperty(nox_display, xid(window), nox_selection_property);
+      for (size_t done = 0; done < c.size; done += piece)
+        XChangeProperty(nox_display, xid(window), nox_selection_property, XA_STRING, 8,
+                        PropModeAppend, bytes.data(), int(std::min(piece, c.size - done)));
+      ruxtest::LogCapture log;
+      Read r = read_selection(window);
+      if (c.accepted) {
+        EXPECT_EQ(r.length, ilvoint(c.size));
+        ASSERT_NE(r.data, nullptr);
+        EXPECT_EQ(r.data[c.size - 1], 'y');
+        ilvo_free(r.data);
+        EXPECT_EQ(log.count(ILVO_LOG_LEVEL_WARNING), 0u) << log.dump();
+      } else {
+        EXPECT_EQ(r.length, 0);
+        EXPECT_EQ(r.data, nullptr);
+        EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_WARNING, "larger than")) << log.dump();
+      }
+    }
   });
 }
 

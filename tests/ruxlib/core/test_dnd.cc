@@ -1,10 +1,14 @@
 // Drag and drop between widgets with the pointer driven through the server
 // (xdotool): a drag over highlighting sites into a third over XDND and over
-// Motif, the drag threshold, a refused drop and the slide-back, a drop on
-// the root window, a proxy site handing the drag on to a raw X client, raw
-// X clients dropping on us with answers that fail or where no site is, and
-// the precondition checks.
+// Motif, a move into another program over Motif, the drag threshold, a
+// refused drop and the slide-back, a drop on the root window, a proxy site
+// handing the drag on to a raw X client, raw X clients dropping on us with
+// answers that fail or where no site is, and the precondition checks.
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -373,6 +377,109 @@ TEST(DragAndDrop, DragsBetweenSitesOverBothProtocols) {
       EXPECT_EQ(rux_grab_get_current(), nullptr);
     });
   }
+}
+
+// A second program with one site at (500, 300) that takes text/plain as a
+// copy or a move, reached over Motif only.  It says 'r' when it is shown,
+// and then, for the drop, the action it was made with and the data.
+class DropProgram {
+ public:
+  DropProgram() {
+    int up[2];
+    EXPECT_EQ(pipe(up), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(up[0]);
+      out_ = up[1];
+      run();
+      std::exit(0);
+    }
+    close(up[1]);
+    in_ = up[0];
+  }
+  ~DropProgram() {
+    close(in_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "drop program: " << status;
+  }
+  DropProgram(const DropProgram &) = delete;
+  DropProgram &operator=(const DropProgram &) = delete;
+
+  // The next line the program says, with this side's loop running; empty
+  // after ten seconds without.
+  std::string next_line() {
+    std::string line;
+    pump_until([&] {
+      pollfd ready = {in_, POLLIN, 0};
+      char c = 0;
+      while (poll(&ready, 1, 0) == 1 && read(in_, &c, 1) == 1) {
+        if (c == '\n') return true;
+        line += c;
+      }
+      return false;
+    });
+    return line;
+  }
+
+ private:
+  static void on_received(RuxWidget *, NoxDragContext *context, ilvoint, ilvoint,
+                          RuxSelectionData *data, ilvouint, ilvouint, ilvopointer out) {
+    std::string said = (context->action == NOX_ACTION_MOVE ? "move " : "other ") +
+                       std::string(reinterpret_cast<char *>(data->data), size_t(data->length)) +
+                       "\n";
+    EXPECT_EQ(write(*static_cast<int *>(out), said.data(), said.size()), ssize_t(said.size()));
+  }
+  void run() {
+    ruxtest::start_toolkit({"droptest"});
+    RuxWidget *window = rux_window_new(RUX_WINDOW_TOPLEVEL);
+    RuxWidget *site = rux_drawing_area_new();
+    rux_drawing_area_size(reinterpret_cast<RuxDrawingArea *>(site), 60, 60);
+    rux_container_add(RUX_CONTAINER(window), site);
+    const RuxTargetEntry text[] = {entry("text/plain", 1)};
+    rux_drag_dest_set(site, RUX_DEST_DEFAULT_ALL, text, 1,
+                      NoxDragAction(NOX_ACTION_COPY | NOX_ACTION_MOVE));
+    rux_signal_connect(RUX_OBJECT(site), "drag_data_received", RUX_SIGNAL_FUNC(on_received),
+                       &out_);
+    rux_widget_set_uposition(window, 500, 300);
+    rux_widget_show_all(window);
+    EXPECT_TRUE(pump_until([&] { return site->window && nox_window_is_viewable(site->window); }));
+    XDeleteProperty(nox_display, noxtest::xid(window->window), atom("XdndAware"));
+    nox_flush();
+    EXPECT_EQ(write(out_, "r\n", 2), 2);
+    // Until the test program has what it waits for and closes the pipe.
+    for (int i = 0; i < 1000; i++) {
+      pollfd closed = {out_, 0, 0};
+      if (poll(&closed, 1, 0) == 1 && (closed.revents & (POLLERR | POLLHUP))) break;
+      settle();
+    }
+    rux_widget_destroy(window);
+  }
+
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+};
+
+// A Shift-drag into another program over Motif is a move: the drop is made
+// with MOVE, and the source is asked to delete its data.
+TEST(DragAndDrop, AMotifMoveIntoAnotherProgramDeletes) {
+  ruxtest::in_child([] {
+    DropProgram other;
+    ruxtest::start_toolkit();
+    Scene scene;
+    ASSERT_EQ(other.next_line(), "r");
+    xdotool("keydown shift");
+    scene.start_drag();
+    move_to(520, 320);
+    move_to(530, 330);
+    settle();
+    scene.release();
+    xdotool("keyup shift");
+    EXPECT_EQ(other.next_line(), "move hello");
+    Recorder &r = scene.record;
+    EXPECT_TRUE(pump_until([&] { return r.count("delete") == 1; })) << r.text();
+    EXPECT_LT(r.index("get 7"), r.index("delete")) << r.text();
+  });
 }
 
 TEST(DragAndDrop, ARefusedDropSlidesTheIconBack) {

@@ -3,8 +3,9 @@
 // plug's window, asks for its size, gives it its allocation and lets the
 // socket go when the plug ends; the focus passes into the plug by request
 // or by Tab and leaves it by Tab; keys that reach an unfocused plug go to
-// the host.  Also a plain window of another client embedded or stolen, a
-// plug of this same program, and the socket destroyed first.
+// the host.  Also a plain window of another client embedded or stolen
+// (and its client ending), focus requests to an empty socket and a hidden
+// host, a plug of this same program, and the socket destroyed first.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +16,7 @@
 #include <X11/keysym.h>
 
 #include <functional>
+#include <memory>
 
 #include "support/logcapture.h"
 #include "window_test.h"
@@ -387,6 +389,77 @@ TEST(PlugSocket, ForeignWindowsEmbeddedAndStolen) {
     XSync(peer.display(), False);
     EXPECT_FALSE(viewable(child));
     EXPECT_EQ(log.count(8), 0u) << log.dump();
+  });
+}
+
+// A stolen window whose client ends: the socket sees it go and is
+// destroyed, and the host runs on.
+TEST(PlugSocket, StolenWindowOfAClientThatEnds) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    ruxtest::LogCapture log;
+    RuxWidget *socket_widget = rux_socket_new();
+    RuxSocket *socket = RUX_SOCKET(socket_widget);
+    RuxWidget *other = rux_socket_new();
+    RuxWidget *window = host_window(socket_widget, other);
+    bool *socket_destroyed = watch_destroy(socket_widget);
+    auto peer = std::make_unique<noxtest::Peer>();
+    Window loose = peer->window(300, 300, 50, 50);
+    rux_socket_steal(socket, ilvouint32(loose));
+    ASSERT_TRUE(settles([&] {
+      return noxtest::x_parent(nox_display, loose) == xid_of(socket_widget) && viewable(loose);
+    }));
+
+    peer.reset();
+    EXPECT_TRUE(settles([&] { return *socket_destroyed; }));
+    EXPECT_EQ(nox_xid_table_lookup(ilvouint32(loose)), nullptr);
+    rux_widget_destroy(window);
+    windowtest::run_idles();
+    EXPECT_EQ(log.count(16) + log.count(8), 0u) << log.dump();
+  });
+}
+
+// The plug's focus request as anyone may send it.
+void send_focus_request(noxtest::Peer &peer, Window socket) {
+  XEvent request = {};
+  request.xfocus.type = FocusIn;
+  request.xfocus.window = socket;
+  request.xfocus.mode = 20;
+  XSendEvent(peer.display(), socket, False, NoEventMask, &request);
+  XSync(peer.display(), False);
+}
+
+// A focus request reaches an empty socket in vain; with a window embedded
+// the socket takes the focus, and gives it back to a host that has been
+// hidden meanwhile without an X error.
+TEST(PlugSocket, FocusRequestsAndAHiddenHost) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    ruxtest::LogCapture log;
+    noxtest::Peer peer;
+    RuxWidget *socket_widget = rux_socket_new();
+    RuxSocket *socket = RUX_SOCKET(socket_widget);
+    RuxWidget *button = rux_button_new_with_label("host");
+    RuxWidget *window = host_window(socket_widget, button);
+
+    send_focus_request(peer, xid_of(socket_widget));
+    windowtest::run_idles();
+    EXPECT_FALSE(socket->focus_in);
+    EXPECT_NE(RUX_WINDOW(window)->focus_widget, socket_widget);
+
+    Window child = peer.window(0, 0, 30, 20, 0, xid_of(socket_widget));
+    ASSERT_TRUE(settles([&] { return socket->plug_window && viewable(child); }));
+    send_focus_request(peer, xid_of(socket_widget));
+    EXPECT_TRUE(settles([&] { return socket->focus_in; }));
+    EXPECT_EQ(RUX_WINDOW(window)->focus_widget, socket_widget);
+
+    rux_widget_hide(window);
+    rux_widget_grab_focus(button);
+    nox_flush();
+    windowtest::run_idles();
+    EXPECT_FALSE(socket->focus_in);
+    rux_widget_destroy(window);
+    EXPECT_EQ(log.count(16) + log.count(8), 0u) << log.dump();
   });
 }
 

@@ -49,6 +49,13 @@ bool pump_until(const std::function<bool()> &done, int seconds = 20) {
   return true;
 }
 
+// Runs the loop for a quarter of a second: for events that, when all is
+// well, change nothing observable.
+void settle() {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+  pump_until([&] { return std::chrono::steady_clock::now() > end; });
+}
+
 // Runs a shell command on the test's display while the toolkit's loop
 // answers it; its standard output, and its exit status in *status.
 std::string run_peer(const std::string &command, int *status = nullptr) {
@@ -428,6 +435,82 @@ TEST(SelectionOwner, ForgedRequestsAreDropped) {
   });
 }
 
+// A handler that answers a format X cannot carry is refused with a
+// notification of property none, alone and inside MULTIPLE, so the
+// requestor always hears; a request for a selection the widget does not
+// own is refused the same way.
+TEST(SelectionOwner, UnsendableAnswersAndSelectionsNotOwnedAreRefused) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    RuxWidget *owner = rux_invisible_new();
+    // The target's info is the format answered.
+    auto odd = [](RuxWidget *, RuxSelectionData *data, ilvouint format, ilvouint, ilvopointer) {
+      const ilvouchar bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+      rux_selection_data_set(data, NOX_SELECTION_TYPE_INTEGER, ilvoint(format), bytes, 8);
+    };
+    using GetHandler = void (*)(RuxWidget *, RuxSelectionData *, ilvouint, ilvouint, ilvopointer);
+    rux_signal_connect(RUX_OBJECT(owner), "selection_get",
+                       RUX_SIGNAL_FUNC(static_cast<GetHandler>(odd)), nullptr);
+    for (ilvouint format : {0u, 8u, 12u, 24u, 64u}) {
+      std::string name = "NOXTEST_F" + std::to_string(format);
+      rux_selection_add_target(owner, NOX_SELECTION_PRIMARY, atom(name.c_str()), format);
+    }
+    ASSERT_TRUE(rux_selection_owner_set(owner, NOX_SELECTION_PRIMARY, CurrentTime));
+    RawPeer peer;
+    Display *x = peer.xdisplay();
+    Atom property = XInternAtom(x, "NOXTEST_ANSWER", False);
+    for (unsigned format : {0u, 12u, 24u, 64u}) {
+      SCOPED_TRACE(format);
+      std::string name = "NOXTEST_F" + std::to_string(format);
+      ruxtest::LogCapture log;
+      EXPECT_EQ(peer.convert(XA_PRIMARY, atom(name.c_str()), property), Atom(None));
+      EXPECT_EQ(peer.take(property).type, Atom(None));
+      EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_CRITICAL, "answered format " + std::to_string(format)))
+          << log.dump();
+    }
+    EXPECT_EQ(peer.convert(XA_PRIMARY, atom("NOXTEST_F8"), property), property);
+    EXPECT_EQ(peer.take(property).bytes.size(), 8u);
+
+    Atom list = XInternAtom(x, "NOXTEST_LIST", False);
+    Atom p1 = XInternAtom(x, "NOXTEST_P1", False), p2 = XInternAtom(x, "NOXTEST_P2", False);
+    const long pairs[] = {long(atom("NOXTEST_F24")), long(p1), long(atom("NOXTEST_F8")), long(p2)};
+    peer.put(peer.window(), list, XA_ATOM, 32, pairs, 4);
+    {
+      ruxtest::LogCapture log;
+      EXPECT_EQ(peer.convert(XA_PRIMARY, atom("MULTIPLE"), list), list);
+    }
+    EXPECT_EQ(peer.take(list).longs(),
+              (std::vector<long>{pairs[0], long(None), pairs[2], long(p2)}));
+    EXPECT_EQ(peer.take(p1).type, Atom(None));
+    EXPECT_EQ(peer.take(p2).bytes.size(), 8u);
+
+    // xclip hears the refusal at once instead of waiting for its time-out.
+    int status = -1;
+    {
+      ruxtest::LogCapture log;
+      EXPECT_EQ(run_peer("timeout 5 xclip -o -selection primary -t NOXTEST_F12", &status), "");
+    }
+    EXPECT_EQ(status, 1);
+
+    // The request reaches the widget's window, but SECONDARY is not its.
+    XEvent event{};
+    event.xselectionrequest.type = SelectionRequest;
+    event.xselectionrequest.owner = Window(nox_window_private(owner->window)->xwindow);
+    event.xselectionrequest.requestor = peer.window();
+    event.xselectionrequest.selection = XA_SECONDARY;
+    event.xselectionrequest.target = XA_STRING;
+    event.xselectionrequest.property = property;
+    XSendEvent(x, event.xselectionrequest.owner, False, 0, &event);
+    XSync(x, False);
+    XEvent answer;
+    ASSERT_TRUE(peer.next(SelectionNotify, &answer));
+    EXPECT_EQ(answer.xselection.selection, Atom(XA_SECONDARY));
+    EXPECT_EQ(answer.xselection.target, Atom(XA_STRING));
+    EXPECT_EQ(answer.xselection.property, Atom(None));
+    discard(owner);
+  });
+}
+
 // Format-32 data whose length is no multiple of 4 goes out padded.
 TEST(SelectionOwner, PartialUnitsArePadded) {
   ruxtest::in_child([] {
@@ -562,6 +645,42 @@ TEST(SelectionRequestor, CollectsChunks) {
     EXPECT_EQ(received.type, NoxAtom(XA_STRING));
     EXPECT_EQ(received.length, 15000);
     EXPECT_TRUE(received.bytes == chunks[0] + chunks[1] + chunks[2]);
+    discard(widget);
+  });
+}
+
+// Notifications that are not the answer to the widget's request, another
+// target's refusal or an answer into another property, are passed by; the
+// answer that follows is reported.
+TEST(SelectionRequestor, OnlyTheAnswerToTheRequestCounts) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    RawPeer peer;
+    Display *x = peer.xdisplay();
+    XSetSelectionOwner(x, XA_SECONDARY, peer.window(), CurrentTime);
+    XSync(x, False);
+    Received received;
+    RuxWidget *widget = new_receiver(&received);
+    ASSERT_TRUE(rux_selection_convert(widget, NOX_SELECTION_SECONDARY, NOX_TARGET_STRING, 0));
+
+    XEvent event;
+    ASSERT_TRUE(peer.next(SelectionRequest, &event));
+    XSelectionRequestEvent request = event.xselectionrequest;
+    XSelectionRequestEvent other_target = request;
+    other_target.target = XInternAtom(x, "TARGETS", False);
+    peer.notify(other_target, None);
+    Atom elsewhere = XInternAtom(x, "NOXTEST_ELSEWHERE", False);
+    peer.put(request.requestor, elsewhere, XA_STRING, 8, "wrong", 5);
+    peer.notify(request, elsewhere);
+    settle();
+    EXPECT_EQ(received.count, 0);
+
+    peer.put(request.requestor, request.property, XA_STRING, 8, "right", 5);
+    peer.notify(request, request.property);
+    ASSERT_TRUE(pump_until([&] { return received.count > 0; }));
+    EXPECT_EQ(received.count, 1);
+    EXPECT_EQ(received.length, 5);
+    EXPECT_EQ(received.bytes, "right");
     discard(widget);
   });
 }
@@ -737,16 +856,20 @@ TEST(SelectionData, SetCopyAndPreconditions) {
       ilvoint length;
       bool has_data;
       std::string stored;
+      ilvoint stored_length;
     };
     const std::vector<Case> cases = {
-        {"bytes are copied with a zero after them", abc, 3, true, "abc"},
-        {"no bytes and length 0 store an empty string", nullptr, 0, true, ""},
-        {"no bytes and length -1 store nothing", nullptr, -1, false, ""},
+        {"bytes are copied with a zero after them", abc, 3, true, "abc", 3},
+        {"no bytes and length 0 store an empty string", nullptr, 0, true, "", 0},
+        {"no bytes and length -1 store nothing", nullptr, -1, false, "", -1},
+        {"bytes with length -1 store nothing", abc, -1, false, "", -1},
+        {"bytes with length -7 store nothing", abc, -7, false, "", -1},
+        {"no bytes and length -7 store nothing", nullptr, -7, false, "", -1},
     };
     for (const Case &c : cases) {
       SCOPED_TRACE(c.name);
       rux_selection_data_set(&data, NOX_SELECTION_TYPE_STRING, 8, c.bytes, c.length);
-      EXPECT_EQ(data.length, c.length);
+      EXPECT_EQ(data.length, c.stored_length);
       EXPECT_EQ(data.data != nullptr, c.has_data);
       if (data.data) {
         EXPECT_STREQ(reinterpret_cast<char *>(data.data), c.stored.c_str());
