@@ -8,8 +8,9 @@
 // The wheel, the value bar and the sample are RGB previews whose rows are
 // computed here.  The markers on the wheel and the bar are drawn with an
 // inverting function: drawing one again removes it, so a marker is erased
-// before the colour moves and drawn after, and drawn once more after each
-// exposure has repainted the preview under it.
+// before the colour moves and drawn after, and after each exposure it is
+// drawn again inside the exposed area only, where the preview has just
+// repainted the picture under it.
 #include "ruxlib/widgets/dialogs/ruxcolorsel.h"
 
 #include <libintl.h>
@@ -306,10 +307,19 @@ void make_gcs(RuxColorSelection *colorsel, bool all) {
     colorsel->sample_gc = nox_gc_new(colorsel->sample_area->window);
 }
 
-void toggle_wheel_marker(RuxColorSelection *colorsel) {
+// A marker is inverted within the area, or wholly without one.
+void clip_marker(NoxGC *gc, NoxRectangle *area) {
+  if (area)
+    nox_gc_set_clip_rectangle(gc, area);
+  else
+    nox_gc_set_clip_mask(gc, nullptr);
+}
+
+void toggle_wheel_marker(RuxColorSelection *colorsel, NoxRectangle *area = nullptr) {
   RuxWidget *wheel = colorsel->wheel_area;
   NoxGC *gc = marker_gc(colorsel->wheel_gc, wheel);
   if (!gc || !drawable(wheel)) return;
+  clip_marker(gc, area);
   int width, height;
   size_of(wheel, width, height);
   double angle = (colorsel->values[HUE] - 90) * 2 * M_PI / 360;
@@ -317,16 +327,19 @@ void toggle_wheel_marker(RuxColorSelection *colorsel) {
   int x = int(std::trunc(std::cos(angle) * (-width / 2.0) * s)) + width / 2 - 4;
   int y = int(std::trunc(std::sin(angle) * (height / 2.0) * s)) + height / 2 - 4;
   nox_draw_arc(wheel->window, gc, FALSE, x, y, 8, 8, 0, 360 * 64);
+  if (area) clip_marker(gc, nullptr);
 }
 
-void toggle_value_marker(RuxColorSelection *colorsel) {
+void toggle_value_marker(RuxColorSelection *colorsel, NoxRectangle *area = nullptr) {
   RuxWidget *bar = colorsel->value_area;
   NoxGC *gc = marker_gc(colorsel->value_gc, bar);
   if (!gc || !drawable(bar)) return;
+  clip_marker(gc, area);
   int width, height;
   size_of(bar, width, height);
   int y = int(std::trunc((1 - colorsel->values[VALUE]) * height));
   nox_draw_line(bar->window, gc, 0, y, width, y);
+  if (area) clip_marker(gc, nullptr);
 }
 
 void draw_wheel_arcs(RuxWidget *wheel) {
@@ -444,14 +457,14 @@ ilvoint area_event(RuxWidget *area, NoxEvent *event, RuxColorSelection *colorsel
   return FALSE;
 }
 
-ilvoint area_exposed(RuxWidget *area, NoxEventExpose *, RuxColorSelection *colorsel) {
+ilvoint area_exposed(RuxWidget *area, NoxEventExpose *event, RuxColorSelection *colorsel) {
   if (area == colorsel->wheel_area) {
     make_gcs(colorsel, true);
     draw_wheel_arcs(area);
-    toggle_wheel_marker(colorsel);
+    toggle_wheel_marker(colorsel, &event->area);
   } else {
     make_gcs(colorsel, false);
-    toggle_value_marker(colorsel);
+    toggle_value_marker(colorsel, &event->area);
   }
   return FALSE;
 }
@@ -504,10 +517,10 @@ void hsv_changed(RuxWidget *control) {
   bool from_scale;
   double value = control_value(control, index, from_scale);
   auto toggle = index == VALUE ? toggle_value_marker : toggle_wheel_marker;
-  toggle(colorsel);
+  toggle(colorsel, nullptr);
   colorsel->values[index] = value;
   rgb_from_hsv(colorsel);
-  toggle(colorsel);
+  toggle(colorsel, nullptr);
   if (index != VALUE) build_value_bar(colorsel);
   build_sample(colorsel);
   emit_changed(colorsel);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "dialogs_test.h"
@@ -309,6 +310,48 @@ TEST(ColorSelection, PicksOnTheWheelAndTheValueBar) {
     std::array<int, 3> top = rgb_at(c->value_area->window, 2, 0);
     EXPECT_GT(top[0], 250);
     EXPECT_LT(top[1], 10);
+  });
+}
+
+// The picture's colour at a pixel of the wheel, from the preview's buffer.
+std::array<int, 3> picture_at(RuxWidget *wheel, int x, int y) {
+  RuxPreview *preview = RUX_PREVIEW(wheel);
+  const ilvouchar *p = preview->buffer + size_t(y) * preview->row_stride + size_t(x) * 3;
+  return {p[0], p[1], p[2]};
+}
+
+std::array<int, 3> inverted(std::array<int, 3> rgb) {
+  return {255 - rgb[0], 255 - rgb[1], 255 - rgb[2]};
+}
+
+// The marker inverts the wheel along its ring; an exposure of part of it
+// redraws that part and leaves the rest as it was.
+TEST(ColorSelection, TheWheelMarkerSurvivesAPartialExposure) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    Shown shown;
+    RuxColorSelection *c = shown.get();
+    RuxWidget *wheel = c->wheel_area;
+    set_rgb(c, 0.75, 0.5, 1);  // hue 270, saturation 0.5: right of the middle
+    int width = wheel->allocation.width, height = wheel->allocation.height;
+    double angle = (c->values[HUE] - 90) * 2 * M_PI / 360;
+    int mx = int(std::trunc(std::cos(angle) * (-width / 2.0) * c->values[SATURATION])) +
+             width / 2 - 4;
+    int my = int(std::trunc(std::sin(angle) * (height / 2.0) * c->values[SATURATION])) +
+             height / 2 - 4;
+    struct Point {
+      int x, y;
+    } ring[] = {{mx, my + 4}, {mx + 4, my + 8}, {mx + 4, my}};
+    auto marked = [&] {
+      for (const Point &p : ring)
+        if (rgb_at(wheel->window, p.x, p.y) != inverted(picture_at(wheel, p.x, p.y)))
+          return false;
+      return true;
+    };
+    EXPECT_TRUE(settles(marked));
+    XClearArea(nox_display, noxtest::xid(wheel->window), mx - 2, my + 2, 5, 8, True);
+    settles([] { return false; });
+    EXPECT_TRUE(marked()) << "inside and outside the exposed area";
   });
 }
 
