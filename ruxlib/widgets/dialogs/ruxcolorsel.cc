@@ -57,9 +57,12 @@ struct Channel {
 };
 
 const Channel channels[CHANNELS] = {
-    {"Hue:", 0, 360, 1, 10, HSV_MODEL},          {"Saturation:", 0, 1, 0.01f, 0.01f, HSV_MODEL},
-    {"Value:", 0, 1, 0.01f, 0.01f, HSV_MODEL},    {"Red:", 0, 1, 0.01f, 0.01f, RGB_MODEL},
-    {"Green:", 0, 1, 0.01f, 0.01f, RGB_MODEL},    {"Blue:", 0, 1, 0.01f, 0.01f, RGB_MODEL},
+    {"Hue:", 0, 360, 1, 10, HSV_MODEL},
+    {"Saturation:", 0, 1, 0.01f, 0.01f, HSV_MODEL},
+    {"Value:", 0, 1, 0.01f, 0.01f, HSV_MODEL},
+    {"Red:", 0, 1, 0.01f, 0.01f, RGB_MODEL},
+    {"Green:", 0, 1, 0.01f, 0.01f, RGB_MODEL},
+    {"Blue:", 0, 1, 0.01f, 0.01f, RGB_MODEL},
     {"Opacity:", 0, 1, 0.01f, 0.01f, OPACITY_MODEL}};
 
 const char *const COLORSEL_KEY = "_RuxColorSelection";
@@ -76,7 +79,9 @@ RuxWidgetClass *parent_class = nullptr;
 RuxColorSelection *as_colorsel(ilvopointer object) {
   return static_cast<RuxColorSelection *>(object);
 }
-RuxWidget *as_widget(RuxColorSelection *colorsel) { return reinterpret_cast<RuxWidget *>(colorsel); }
+RuxWidget *as_widget(RuxColorSelection *colorsel) {
+  return reinterpret_cast<RuxWidget *>(colorsel);
+}
 RuxObject *as_object(ilvopointer object) { return static_cast<RuxObject *>(object); }
 
 RuxColorSelection *colorsel_of(RuxWidget *part) {
@@ -173,7 +178,9 @@ void set_controls(RuxColorSelection *colorsel, int first, int last, bool scales,
 void set_hsv_controls(RuxColorSelection *colorsel) {
   set_controls(colorsel, HUE, VALUE, true, true);
 }
-void set_rgb_controls(RuxColorSelection *colorsel) { set_controls(colorsel, RED, BLUE, true, true); }
+void set_rgb_controls(RuxColorSelection *colorsel) {
+  set_controls(colorsel, RED, BLUE, true, true);
+}
 
 // ---------------------------------------------------------------------------
 // Pictures

@@ -106,10 +106,18 @@ TEST(ColorSelection, RgbToHsvAtTheEdges) {
     struct Case {
       std::array<double, 3> rgb, hsv;
     } cases[] = {
-        {{1, 0, 0}, {0, 1, 1}},       {{1, 1, 0}, {60, 1, 1}},     {{0, 1, 0}, {120, 1, 1}},
-        {{0, 1, 1}, {180, 1, 1}},     {{0, 0, 1}, {240, 1, 1}},    {{1, 0, 1}, {300, 1, 1}},
-        {{1, 0, 0.5}, {330, 1, 1}},   {{0, 0, 0.5}, {240, 1, 0.5}}, {{0.5, 0.25, 0.25}, {0, 0.5, 0.5}},
-        {{0.5, 0.5, 0.5}, {-1, 0, 0.5}}, {{0, 0, 0}, {-1, 0, 0}},  {{1, 1, 1}, {-1, 0, 1}},
+        {{1, 0, 0}, {0, 1, 1}},
+        {{1, 1, 0}, {60, 1, 1}},
+        {{0, 1, 0}, {120, 1, 1}},
+        {{0, 1, 1}, {180, 1, 1}},
+        {{0, 0, 1}, {240, 1, 1}},
+        {{1, 0, 1}, {300, 1, 1}},
+        {{1, 0, 0.5}, {330, 1, 1}},
+        {{0, 0, 0.5}, {240, 1, 0.5}},
+        {{0.5, 0.25, 0.25}, {0, 0.5, 0.5}},
+        {{0.5, 0.5, 0.5}, {-1, 0, 0.5}},
+        {{0, 0, 0}, {-1, 0, 0}},
+        {{1, 1, 1}, {-1, 0, 1}},
     };
     for (const Case &c : cases) {
       set_rgb(colorsel, c.rgb[0], c.rgb[1], c.rgb[2]);
@@ -143,13 +151,20 @@ TEST(ColorSelection, HsvToRgbThroughTheScalesAndEntries) {
     struct Case {
       std::array<double, 3> hsv, rgb;
     } cases[] = {
-        {{0, 1, 1}, {1, 0, 0}},      {{60, 1, 1}, {1, 1, 0}},    {{120, 1, 1}, {0, 1, 0}},
-        {{180, 1, 1}, {0, 1, 1}},    {{240, 1, 0.5}, {0, 0, 0.5}}, {{300, 1, 1}, {1, 0, 1}},
-        {{360, 1, 1}, {1, 0, 0}},    {{90, 0.5, 1}, {0.75, 1, 0.5}}, {{200, 0, 0.7}, {0.7, 0.7, 0.7}},
+        {{0, 1, 1}, {1, 0, 0}},
+        {{60, 1, 1}, {1, 1, 0}},
+        {{120, 1, 1}, {0, 1, 0}},
+        {{180, 1, 1}, {0, 1, 1}},
+        {{240, 1, 0.5}, {0, 0, 0.5}},
+        {{300, 1, 1}, {1, 0, 1}},
+        {{360, 1, 1}, {1, 0, 0}},
+        {{90, 0.5, 1}, {0.75, 1, 0.5}},
+        {{200, 0, 0.7}, {0.7, 0.7, 0.7}},
     };
     for (const Case &k : cases) {
       for (int i = 0; i < 3; i++)
-        rux_entry_set_text(RUX_ENTRY(c->entries[HUE + i]), std::to_string(k.hsv[size_t(i)]).c_str());
+        rux_entry_set_text(RUX_ENTRY(c->entries[HUE + i]),
+                           std::to_string(k.hsv[size_t(i)]).c_str());
       std::string what = "hsv " + std::to_string(k.hsv[0]) + " " + std::to_string(k.hsv[1]) +
                          " " + std::to_string(k.hsv[2]);
       expect_values(c, RED, k.rgb, 1e-5, what);
@@ -287,7 +302,8 @@ TEST(ColorSelection, PicksOnTheWheelAndTheValueBar) {
     expect_values(c, RED, {0.5, 0, 1}, 0.01, "outside");
     // The wheel shows its own colours: its right edge is violet too.
     EXPECT_TRUE(settles([&] {
-      std::array<int, 3> edge = rgb_at(c->wheel_area->window, wheel.width - 3, wheel.height / 2 + 6);
+      std::array<int, 3> edge =
+          rgb_at(c->wheel_area->window, wheel.width - 3, wheel.height / 2 + 6);
       return edge[0] > 100 && edge[0] < 150 && edge[1] < 20 && edge[2] > 240;
     }));
 

@@ -101,10 +101,11 @@ void start_backend() {
   journal.clear();
 }
 
-// The labels of the menu's items, and the item at an index.
+// The item at an index of the option menu's menu.
 RuxWidget *item_of(RuxWidget *option_menu, int index) {
   RuxWidget *menu = rux_option_menu_get_menu(RUX_OPTION_MENU(option_menu));
-  return static_cast<RuxWidget *>(ilvo_list_nth_data(RUX_MENU_SHELL(menu)->children, ilvouint(index)));
+  return static_cast<RuxWidget *>(
+      ilvo_list_nth_data(RUX_MENU_SHELL(menu)->children, ilvouint(index)));
 }
 
 // The index of the item the option menu shows.
@@ -140,7 +141,8 @@ std::vector<RuxWidget *> of_keys_table(RuxInputDialog *inputd, RuxType type) {
   std::vector<RuxWidget *> found;
   for (IlvoList *link = RUX_TABLE(inputd->keys_table)->children; link; link = link->next) {
     auto *child = static_cast<RuxTableChild *>(link->data);
-    if (rux_type_is_a(RUX_OBJECT_TYPE(child->widget), type)) found.insert(found.begin(), child->widget);
+    if (rux_type_is_a(RUX_OBJECT_TYPE(child->widget), type))
+      found.insert(found.begin(), child->widget);
   }
   return found;
 }
@@ -148,7 +150,8 @@ std::vector<RuxWidget *> of_keys_table(RuxInputDialog *inputd, RuxType type) {
 std::string text_of(RuxWidget *entry) { return rux_entry_get_text(RUX_ENTRY(entry)); }
 
 RuxWidget *box_child(RuxWidget *box, int index) {
-  auto *child = static_cast<RuxBoxChild *>(ilvo_list_nth_data(RUX_BOX(box)->children, ilvouint(index)));
+  auto *child =
+      static_cast<RuxBoxChild *>(ilvo_list_nth_data(RUX_BOX(box)->children, ilvouint(index)));
   return child ? child->widget : nullptr;
 }
 
