@@ -106,12 +106,16 @@ void nox_input_init() {
   nox_input_ignore_core = FALSE;
 }
 
+// Every device is switched off before any record is freed: a back end
+// may look through the list while it switches one off.
 void nox_input_exit() {
   for (IlvoList *link = devices; link; link = link->next) {
     auto *device = static_cast<NoxDeviceInfo *>(link->data);
-    if (device == &core_pointer) continue;
-    nox_input_set_mode(device->deviceid, NOX_MODE_DISABLED);
-    free_device(device);
+    if (device != &core_pointer) nox_input_set_mode(device->deviceid, NOX_MODE_DISABLED);
+  }
+  for (IlvoList *link = devices; link; link = link->next) {
+    auto *device = static_cast<NoxDeviceInfo *>(link->data);
+    if (device != &core_pointer) free_device(device);
   }
   ilvo_list_free(devices);
   devices = nullptr;

@@ -299,8 +299,12 @@ TEST(ExtensionEvents, BackEndDevicesAreEnabledAsTheModeSaysAndReleasedAtExit) {
       calls.push_back("disable " + std::string(d->name));
       return TRUE;
     };
+    // The back end looks through the devices while it switches one off.
     nox_input_vtable.set_mode = [](ilvouint32 id, NoxInputMode mode) -> ilvoint {
-      std::string line = "mode " + std::to_string(id) + " " + std::to_string(mode) + "\n";
+      std::string line = "mode " + std::to_string(id) + " " + std::to_string(mode);
+      for (IlvoList *link = nox_input_list_devices()->next; link; link = link->next)
+        line += std::string(" ") + static_cast<NoxDeviceInfo *>(link->data)->name;
+      line += "\n";
       EXPECT_EQ(write(exit_report_fd, line.data(), line.size()), ssize_t(line.size()));
       return TRUE;
     };
@@ -325,14 +329,20 @@ TEST(ExtensionEvents, BackEndDevicesAreEnabledAsTheModeSaysAndReleasedAtExit) {
     }
     device->mode = NOX_MODE_SCREEN;
     nox_input_set_extension_events(window, NOX_BUTTON_PRESS_MASK, NOX_EXTENSION_EVENTS_ALL);
+    // A second device for the exit handler to switch off.
+    NoxDeviceInfo *pen = tablet(NOX_MODE_DISABLED);
+    pen->deviceid = TABLET + 1;
+    ilvo_free(pen->name);
+    pen->name = ilvo_strdup("Pen");
+    ilvo_list_append(nox_input_list_devices(), pen);
   });
   close(report[1]);
   std::string reported;
   char buffer[256];
   for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) reported.append(buffer, size_t(n));
   close(report[0]);
-  // The layer's exit handler switched the device off before freeing it.
-  EXPECT_EQ(reported, "mode 7 0\n");
+  // The layer's exit handler switched the devices off before freeing them.
+  EXPECT_EQ(reported, "mode 7 0 Tablet Pen\nmode 8 0 Tablet Pen\n");
 }
 
 }  // namespace

@@ -13,12 +13,13 @@ RuxWidget *child_of(RuxWidget *widget) { return as_event_box(widget)->bin.child;
 ilvoint border_of(RuxWidget *widget) { return as_event_box(widget)->bin.container.border_width; }
 
 // The window's place in the parent: the allocation inside the border.  An
-// allocation narrower than the border leaves nothing inside it.
+// allocation that the border fills leaves one pixel each way, for the
+// window and the child alike.
 NoxRectangle inner_area(RuxWidget *widget) {
   const RuxAllocation &a = widget->allocation;
   ilvoint bw = border_of(widget);
-  return {ilvoint16(a.x + bw), ilvoint16(a.y + bw), ilvouint16(std::max(a.width - 2 * bw, 0)),
-          ilvouint16(std::max(a.height - 2 * bw, 0))};
+  return {ilvoint16(a.x + bw), ilvoint16(a.y + bw), ilvouint16(std::max(a.width - 2 * bw, 1)),
+          ilvouint16(std::max(a.height - 2 * bw, 1))};
 }
 
 void event_box_realize(RuxWidget *widget) {

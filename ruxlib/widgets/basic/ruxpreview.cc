@@ -21,6 +21,13 @@ RuxPreviewClass *preview_class() {
   return static_cast<RuxPreviewClass *>(rux_type_class(rux_preview_get_type()));
 }
 
+// Bytes per buffer row, rows padded to 4 bytes.  A colour row 21846 pixels
+// wide already passes 65535 bytes, so the preview's own offsets and sizes
+// use this and never the 16-bit field that applications read.
+size_t stride_of(const RuxPreview *preview) {
+  return (size_t(preview->buffer_width) * preview->pixel_bytes + 3) & ~size_t(3);
+}
+
 // The buffer takes the allocation when the preview expands into one, else
 // the size it asks for.  A buffer of the right size keeps its contents.
 void make_buffer(RuxPreview *preview) {
@@ -38,9 +45,9 @@ void make_buffer(RuxPreview *preview) {
   ilvo_free(preview->buffer);
   preview->buffer_width = ilvouint16(width);
   preview->buffer_height = ilvouint16(height);
-  preview->row_stride = ilvouint16((width * preview->pixel_bytes + 3) & ~3);
+  preview->row_stride = ilvouint16(stride_of(preview));
   preview->buffer = static_cast<ilvouchar *>(
-      ilvo_malloc0(std::max<size_t>(size_t(height) * preview->row_stride, 1)));
+      ilvo_malloc0(std::max<size_t>(size_t(height) * stride_of(preview), 1)));
 }
 
 const ilvouchar *gamma_table(RuxPreviewInfo *info) {
@@ -200,15 +207,15 @@ void rux_preview_put(RuxPreview *preview, NoxWindow *window, NoxGC *gc, ilvoint 
   NoxRectangle whole = {0, 0, preview->buffer_width, preview->buffer_height};
   NoxRectangle shown;
   if (!nox_rectangle_intersect(&wanted, &whole, &shown)) return;
-  ilvouchar *start =
-      preview->buffer + shown.y * preview->row_stride + shown.x * preview->pixel_bytes;
+  size_t stride = stride_of(preview);
+  ilvouchar *start = preview->buffer + shown.y * stride + size_t(shown.x) * preview->pixel_bytes;
   ilvoint x = shown.x + (destx - srcx), y = shown.y + (desty - srcy);
   if (preview->preview_type == RUX_PREVIEW_GRAYSCALE)
     nox_draw_gray_image(window, gc, x, y, shown.width, shown.height, preview->dither_mode, start,
-                        preview->row_stride);
+                        ilvoint(stride));
   else
     nox_draw_rgb_image(window, gc, x, y, shown.width, shown.height, preview->dither_mode, start,
-                       preview->row_stride);
+                       ilvoint(stride));
 }
 
 void rux_preview_draw_row(RuxPreview *preview, ilvouchar *data, ilvoint x, ilvoint y,
@@ -222,7 +229,8 @@ void rux_preview_draw_row(RuxPreview *preview, ilvouchar *data, ilvoint x, ilvoi
   if (w <= 0 || y < 0 || x < 0) return;
   make_buffer(preview);
   if (x + w > preview->buffer_width || y >= preview->buffer_height) return;
-  ilvouchar *destination = preview->buffer + y * preview->row_stride + x * preview->pixel_bytes;
+  ilvouchar *destination =
+      preview->buffer + size_t(y) * stride_of(preview) + size_t(x) * preview->pixel_bytes;
   size_t bytes = size_t(w) * preview->pixel_bytes;
   RuxPreviewInfo *info = &preview_class->info;
   if (info->gamma == 1.0) {

@@ -36,7 +36,8 @@ struct _RuxPreview {
   ilvouint16 buffer_width;
   ilvouint16 buffer_height;
   ilvouint16 pixel_bytes; /* 3 for colour, 1 for grey */
-  ilvouint16 row_stride;  /* rows padded to 4 bytes */
+  ilvouint16 row_stride;  /* rows padded to 4 bytes; only the low 16 bits
+                           * of a row longer than 65535 bytes */
   NoxRgbDither dither_mode;
   ilvouint preview_type : 1; /* RuxPreviewType */
   ilvouint expand : 1;

@@ -34,9 +34,6 @@ enum {
   CHILD_ARG_Y_PADDING
 };
 
-// Grid lines and counts are 16-bit.
-constexpr ilvouint kMaxLine = 0xffff;
-
 RuxContainerClass *parent_class = nullptr;
 
 RuxTable *as_table(ilvopointer object) { return static_cast<RuxTable *>(object); }
@@ -90,9 +87,10 @@ void resize_lines(RuxTableRowCol *&lines, ilvouint16 &count, ilvouint wanted,
   count = ilvouint16(wanted);
 }
 
+// Counts are 16-bit: the callers refuse larger ones.
 void resize_grid(RuxTable *table, ilvouint rows, ilvouint columns) {
-  rows = std::clamp(rows, 1u, kMaxLine);
-  columns = std::clamp(columns, 1u, kMaxLine);
+  rows = std::max(rows, 1u);
+  columns = std::max(columns, 1u);
   if (rows == table->nrows && columns == table->ncols) return;
   for (IlvoList *node = table->children; node; node = node->next) {
     rows = std::max<ilvouint>(rows, record_of(node)->bottom_attach);
@@ -319,17 +317,25 @@ void table_get_arg(RuxObject *object, RuxArg *arg, ilvouint arg_id) {
   }
 }
 
-// Moving one line of a child keeps the other on its far side; grid lines
-// stop at 65535, so a start line stops one before.
-void set_start_line(ilvouint16 &start, ilvouint16 &end, ilvouint value) {
-  start = ilvouint16(std::min(value, kMaxLine - 1));
+// Moving one line of a child keeps the other on its far side.  Grid lines
+// are 16-bit, so a start line must leave room for the end line after it.
+void set_start_line(ilvouint16 &start, ilvouint16 &end, ilvouint line) {
+  start = ilvouint16(line);
   if (end <= start) end = ilvouint16(start + 1);
 }
 
-void set_end_line(ilvouint16 &start, ilvouint16 &end, ilvouint value) {
-  if (value == 0) return;
-  end = ilvouint16(std::min(value, kMaxLine));
+void set_end_line(ilvouint16 &start, ilvouint16 &end, ilvouint line) {
+  if (line == 0) return;
+  end = ilvouint16(line);
   if (start >= end) start = ilvouint16(end - 1);
+}
+
+bool is_start_line(ilvouint arg_id) {
+  return arg_id == CHILD_ARG_LEFT_ATTACH || arg_id == CHILD_ARG_TOP_ATTACH;
+}
+
+bool is_end_line(ilvouint arg_id) {
+  return arg_id == CHILD_ARG_RIGHT_ATTACH || arg_id == CHILD_ARG_BOTTOM_ATTACH;
 }
 
 void table_set_child_arg(RuxContainer *container, RuxWidget *child, RuxArg *arg,
@@ -337,18 +343,21 @@ void table_set_child_arg(RuxContainer *container, RuxWidget *child, RuxArg *arg,
   RuxTable *table = as_table(container);
   RuxTableChild *record = child_record(table, child);
   if (!record) return;
+  ilvouint line = RUX_VALUE_UINT(*arg);
+  if (is_start_line(arg_id)) ilvo_return_if_fail(line < 0xffff);
+  if (is_end_line(arg_id)) ilvo_return_if_fail(line <= 0xffff);
   switch (arg_id) {
     case CHILD_ARG_LEFT_ATTACH:
-      set_start_line(record->left_attach, record->right_attach, RUX_VALUE_UINT(*arg));
+      set_start_line(record->left_attach, record->right_attach, line);
       break;
     case CHILD_ARG_RIGHT_ATTACH:
-      set_end_line(record->left_attach, record->right_attach, RUX_VALUE_UINT(*arg));
+      set_end_line(record->left_attach, record->right_attach, line);
       break;
     case CHILD_ARG_TOP_ATTACH:
-      set_start_line(record->top_attach, record->bottom_attach, RUX_VALUE_UINT(*arg));
+      set_start_line(record->top_attach, record->bottom_attach, line);
       break;
     case CHILD_ARG_BOTTOM_ATTACH:
-      set_end_line(record->top_attach, record->bottom_attach, RUX_VALUE_UINT(*arg));
+      set_end_line(record->top_attach, record->bottom_attach, line);
       break;
     case CHILD_ARG_X_OPTIONS:
       set_options(record, RUX_VALUE_FLAGS(*arg),
@@ -610,6 +619,8 @@ RuxType rux_table_get_type(void) {
 }
 
 RuxWidget *rux_table_new(ilvouint rows, ilvouint columns, ilvoboolean homogeneous) {
+  ilvo_return_val_if_fail(rows <= 0xffff, NULL);
+  ilvo_return_val_if_fail(columns <= 0xffff, NULL);
   RuxTable *table = as_table(rux_type_new(rux_table_get_type()));
   table->homogeneous = homogeneous != FALSE;
   rux_table_resize(table, rows, columns);
@@ -619,6 +630,8 @@ RuxWidget *rux_table_new(ilvouint rows, ilvouint columns, ilvoboolean homogeneou
 void rux_table_resize(RuxTable *table, ilvouint rows, ilvouint columns) {
   ilvo_return_if_fail(table != NULL);
   ilvo_return_if_fail(RUX_IS_TABLE (table));
+  ilvo_return_if_fail(rows <= 0xffff);
+  ilvo_return_if_fail(columns <= 0xffff);
   resize_grid(table, rows, columns);
 }
 

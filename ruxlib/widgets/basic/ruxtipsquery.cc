@@ -79,8 +79,23 @@ void tips_query_widget_entered(RuxTipsQuery *tips_query, RuxWidget *, const ilvo
   set_label_text(tips_query, tip_text ? tip_text : tips_query->label_no_tip);
 }
 
-const ilvochar *tip_text_of(RuxTooltipsData *data) { return data ? data->tip_text : nullptr; }
-const ilvochar *tip_private_of(RuxTooltipsData *data) { return data ? data->tip_private : nullptr; }
+// The texts a report hands its handlers.  They are copies: a handler that
+// replaces or clears the widget's tip frees the record's own strings, and
+// the handlers after it (the default one too) still read them.
+struct TipTexts {
+  ilvochar *text = nullptr, *private_text = nullptr;
+  explicit TipTexts(const RuxTooltipsData *data) {
+    if (!data) return;
+    text = ilvo_strdup(data->tip_text);
+    private_text = ilvo_strdup(data->tip_private);
+  }
+  ~TipTexts() {
+    ilvo_free(text);
+    ilvo_free(private_text);
+  }
+  TipTexts(const TipTexts &) = delete;
+  TipTexts &operator=(const TipTexts &) = delete;
+};
 
 // Reports the widget now under the pointer; NULL and the tips query
 // itself stand for none.
@@ -100,9 +115,11 @@ void report_widget(RuxTipsQuery *tips_query, RuxWidget *widget) {
   if (widget == tips_query->last_crossed) return;
   rux_widget_ref(widget);
   RuxTooltipsData *data = rux_tooltips_data_get(widget);
-  if (data || tips_query->emit_always)
-    rux_signal_emit(object, tips_query_signals[WIDGET_ENTERED], widget, tip_text_of(data),
-                    tip_private_of(data));
+  if (data || tips_query->emit_always) {
+    TipTexts tip(data);
+    rux_signal_emit(object, tips_query_signals[WIDGET_ENTERED], widget, tip.text,
+                    tip.private_text);
+  }
   if (tips_query->last_crossed) rux_widget_unref(tips_query->last_crossed);
   tips_query->last_crossed = widget;
   // A handler that stopped the query has let every crossed widget go.
@@ -130,9 +147,11 @@ ilvoint tips_query_click(RuxTipsQuery *tips_query, RuxWidget *event_widget, NoxE
   }
   ilvoboolean stop = TRUE;
   RuxTooltipsData *data = rux_tooltips_data_get(event_widget);
-  if (data || tips_query->emit_always)
+  if (data || tips_query->emit_always) {
+    TipTexts tip(data);
     rux_signal_emit(as_object(tips_query), tips_query_signals[WIDGET_SELECTED], event_widget,
-                    tip_text_of(data), tip_private_of(data), event, &stop);
+                    tip.text, tip.private_text, event, &stop);
+  }
   // A handler may have ended the query itself.
   if (stop && tips_query->in_query) rux_tips_query_stop_query(tips_query);
   return TRUE;

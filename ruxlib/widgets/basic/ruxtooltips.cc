@@ -163,9 +163,12 @@ void show_tip(RuxTooltips *tooltips) {
   rux_widget_popup(tooltips->tip_window, x, y);
 }
 
+// One-shot: its id is dead once it has run, so it is forgotten here and
+// a later removal cannot hit another source.
 ilvoint delay_expired(ilvopointer data) {
   RuxGlobalLock lock;
   RuxTooltips *tooltips = as_tooltips(data);
+  tooltips->timer_id = 0;
   RuxTooltipsData *active = tooltips->active_data;
   if (active && RUX_WIDGET_VISIBLE(active->widget) && RUX_WIDGET_MAPPED(active->widget))
     show_tip(tooltips);

@@ -65,8 +65,7 @@ struct _RuxTooltips {
   /* Milliseconds; 500 at first. */
   ilvouint delay : 30;
   ilvouint enabled : 1;
-  /* The last delay timeout started, 0 once removed; a timeout that fired
-   * leaves it. */
+  /* The pending delay timeout, 0 once it has fired or been removed. */
   ilvouint timer_id;
 };
 

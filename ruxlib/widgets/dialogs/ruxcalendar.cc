@@ -547,8 +547,10 @@ void finish_step(RuxCalendar *calendar) {
   rux_calendar_thaw(calendar);
 }
 
+// The calendar starts at January of year 1: a step back from there stays.
 void set_month_prev(RuxCalendar *calendar) {
   if (calendar->display_flags & RUX_CALENDAR_NO_MONTH_CHANGE) return;
+  if (calendar->month == 0 && calendar->year <= 1) return;
   rux_calendar_freeze(calendar);
   if (calendar->month == 0) {
     calendar->month = 11;
@@ -583,6 +585,7 @@ void set_month_next(RuxCalendar *calendar) {
 }
 
 void set_year(RuxCalendar *calendar, int step) {
+  if (calendar->year + step < 1) return;
   rux_calendar_freeze(calendar);
   calendar->year += step;
   compute_days(calendar);
@@ -1059,6 +1062,7 @@ ilvoint rux_calendar_select_month(RuxCalendar *calendar, ilvouint month, ilvouin
   ilvo_return_val_if_fail(calendar != NULL, FALSE);
   ilvo_return_val_if_fail(RUX_IS_CALENDAR (calendar), FALSE);
   ilvo_return_val_if_fail(month <= 11, FALSE);
+  ilvo_return_val_if_fail(year >= 1, FALSE);
   calendar->month = ilvoint32(month);
   calendar->year = ilvoint32(year);
   compute_days(calendar);

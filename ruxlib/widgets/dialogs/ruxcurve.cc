@@ -509,6 +509,8 @@ void rux_curve_set_range(RuxCurve *curve, ilvofloat min_x, ilvofloat max_x, ilvo
                          ilvofloat max_y) {
   ilvo_return_if_fail(curve != NULL);
   ilvo_return_if_fail(RUX_IS_CURVE (curve));
+  ilvo_return_if_fail(min_x < max_x);
+  ilvo_return_if_fail(min_y < max_y);
   curve->min_x = min_x;
   curve->max_x = max_x;
   curve->min_y = min_y;
@@ -521,7 +523,7 @@ void rux_curve_set_range(RuxCurve *curve, ilvofloat min_x, ilvofloat max_x, ilvo
 void rux_curve_get_vector(RuxCurve *curve, ilvoint veclen, ilvofloat vector[]) {
   ilvo_return_if_fail(curve != NULL);
   ilvo_return_if_fail(RUX_IS_CURVE (curve));
-  ilvo_return_if_fail(veclen > 0);
+  ilvo_return_if_fail(veclen >= 2);
   ilvo_return_if_fail(vector != NULL);
   curve_vector(curve, veclen, vector);
 }
@@ -529,7 +531,7 @@ void rux_curve_get_vector(RuxCurve *curve, ilvoint veclen, ilvofloat vector[]) {
 void rux_curve_set_vector(RuxCurve *curve, ilvoint veclen, ilvofloat vector[]) {
   ilvo_return_if_fail(curve != NULL);
   ilvo_return_if_fail(RUX_IS_CURVE (curve));
-  ilvo_return_if_fail(veclen > 0);
+  ilvo_return_if_fail(veclen >= 2);
   ilvo_return_if_fail(vector != NULL);
   int height;
   if (!curve->points) {

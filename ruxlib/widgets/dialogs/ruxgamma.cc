@@ -1,16 +1,25 @@
 // The gamma curve: the curve and its button column, the pictures the
-// buttons show, and the handlers that keep the type buttons and the curve
-// in step.
+// buttons show, the handlers that keep the type buttons and the curve in
+// step, and the small dialog that asks for a gamma value.
 #include "ruxlib/widgets/dialogs/ruxgamma.h"
+
+#include <libintl.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <ilvo/ilvolog.h>
 
 #include "ruxlib/core/ruxbin.h"
 #include "ruxlib/widgets/basic/ruxbutton.h"
+#include "ruxlib/widgets/basic/ruxhbox.h"
+#include "ruxlib/widgets/basic/ruxlabel.h"
 #include "ruxlib/widgets/basic/ruxpixmap.h"
 #include "ruxlib/widgets/basic/ruxtable.h"
 #include "ruxlib/widgets/basic/ruxtogglebutton.h"
 #include "ruxlib/widgets/dialogs/ruxcurve.h"
+#include "ruxlib/widgets/dialogs/ruxdialog.h"
+#include "ruxlib/widgets/text/ruxentry.h"
 
 namespace {
 
@@ -108,8 +117,76 @@ void button_toggled(RuxWidget *widget, RuxGammaCurve *gamma_curve) {
   rux_curve_set_curve_type(RUX_CURVE(gamma_curve->curve), button_types[active]);
 }
 
+// The gamma-value dialog.  It is forgotten when it goes, whichever way:
+// by its buttons, by the window manager closing it, or with the gamma
+// curve.
+void value_dialog_gone(RuxWidget *, RuxGammaCurve *gamma_curve) {
+  gamma_curve->value_dialog = nullptr;
+  gamma_curve->value_entry = nullptr;
+}
+
+void close_value_dialog(RuxGammaCurve *gamma_curve) {
+  if (gamma_curve->value_dialog) rux_widget_destroy(gamma_curve->value_dialog);
+}
+
+// Text that does not start with a number, and values of 0 or below, keep
+// the gamma that was there; either way the gamma is applied again.
+void value_accepted(RuxWidget *, RuxGammaCurve *gamma_curve) {
+  const ilvochar *text = rux_entry_get_text(RUX_ENTRY(gamma_curve->value_entry));
+  char *end = nullptr;
+  double value = std::strtod(text, &end);
+  if (end != text && value > 0) gamma_curve->gamma = ilvofloat(value);
+  rux_curve_set_gamma(RUX_CURVE(gamma_curve->curve), gamma_curve->gamma);
+  close_value_dialog(gamma_curve);
+}
+
+void value_cancelled(RuxWidget *, RuxGammaCurve *gamma_curve) { close_value_dialog(gamma_curve); }
+
+RuxWidget *action_button(RuxDialog *dialog, const char *label, RuxSignalFunc handler,
+                         RuxGammaCurve *gamma_curve) {
+  RuxWidget *button = rux_button_new_with_label(dgettext("rux+", label));
+  rux_signal_connect(RUX_OBJECT(button), "clicked", handler, gamma_curve);
+  rux_box_pack_start(RUX_BOX(dialog->action_area), button, TRUE, TRUE, 0);
+  return button;
+}
+
+void open_value_dialog(RuxGammaCurve *gamma_curve) {
+  RuxWidget *widget = rux_dialog_new();
+  RuxDialog *dialog = RUX_DIALOG(widget);
+  gamma_curve->value_dialog = widget;
+  rux_window_set_title(RUX_WINDOW(widget), dgettext("rux+", "Gamma"));
+  rux_signal_connect(RUX_OBJECT(widget), "destroy", RUX_SIGNAL_FUNC(value_dialog_gone),
+                     gamma_curve);
+
+  RuxWidget *row = rux_hbox_new(FALSE, 0);
+  rux_box_pack_start(RUX_BOX(dialog->vbox), row, TRUE, TRUE, 2);
+  rux_widget_show(row);
+  RuxWidget *label = rux_label_new(dgettext("rux+", "Gamma value"));
+  rux_box_pack_start(RUX_BOX(row), label, FALSE, FALSE, 2);
+  rux_widget_show(label);
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", double(gamma_curve->gamma));
+  gamma_curve->value_entry = rux_entry_new();
+  rux_entry_set_text(RUX_ENTRY(gamma_curve->value_entry), text);
+  rux_box_pack_start(RUX_BOX(row), gamma_curve->value_entry, TRUE, TRUE, 2);
+  rux_widget_show(gamma_curve->value_entry);
+
+  RuxWidget *ok = action_button(dialog, "OK", RUX_SIGNAL_FUNC(value_accepted), gamma_curve);
+  RUX_WIDGET_SET_FLAGS(ok, RUX_CAN_DEFAULT);
+  rux_widget_grab_default(ok);
+  rux_widget_show(ok);
+  rux_widget_show(action_button(dialog, "Cancel", RUX_SIGNAL_FUNC(value_cancelled), gamma_curve));
+  rux_widget_show(widget);
+}
+
 void button_clicked(RuxWidget *widget, RuxGammaCurve *gamma_curve) {
-  if (index_of(widget) == BUTTON_RESET) rux_curve_reset(RUX_CURVE(gamma_curve->curve));
+  switch (index_of(widget)) {
+    case BUTTON_RESET: rux_curve_reset(RUX_CURVE(gamma_curve->curve)); break;
+    case BUTTON_GAMMA:
+      if (!gamma_curve->value_dialog) open_value_dialog(gamma_curve);
+      break;
+    default: break;
+  }
 }
 
 void curve_type_changed(RuxWidget *curve, RuxGammaCurve *gamma_curve) {
@@ -122,10 +199,7 @@ void curve_type_changed(RuxWidget *curve, RuxGammaCurve *gamma_curve) {
 void gamma_curve_destroy(RuxObject *object) {
   ilvo_return_if_fail(object != NULL);
   ilvo_return_if_fail(RUX_IS_GAMMA_CURVE (object));
-  RuxGammaCurve *gamma_curve = RUX_GAMMA_CURVE(object);
-  if (gamma_curve->value_dialog) rux_widget_destroy(gamma_curve->value_dialog);
-  gamma_curve->value_dialog = nullptr;
-  gamma_curve->value_entry = nullptr;
+  close_value_dialog(RUX_GAMMA_CURVE(object));
   if (parent_class->destroy) parent_class->destroy(object);
 }
 

@@ -72,14 +72,24 @@ TEST(EventBox, ItsWindowCoversTheAllocationInsideTheBorder) {
     EXPECT_EQ(a.width, 90);
     EXPECT_EQ(a.height, 30);
 
-    // Narrower than its border: nothing is left inside, and the window
-    // keeps the one pixel an X window needs.
-    RuxAllocation tiny = {10, 10, 6, 6};
-    rux_widget_size_allocate(s.box, &tiny);
-    EXPECT_EQ(s.child->allocation.width, 0);
-    EXPECT_EQ(s.child->allocation.height, 0);
-    nox_window_get_geometry(s.box->window, &x, &y, &width, &height, &depth);
-    EXPECT_EQ(width, 1);
+    // A border that fills the allocation leaves the child and the window
+    // one pixel each way, never 0.
+    struct Tight {
+      ilvouint16 border, width, height, child_width, child_height;
+    } cases[] = {{10, 15, 12, 1, 1}, {6, 12, 30, 1, 18}, {3, 6, 6, 1, 1}, {3, 7, 9, 1, 3}};
+    for (const Tight &c : cases) {
+      rux_container_set_border_width(RUX_CONTAINER(s.box), c.border);
+      RuxAllocation tight = {10, 10, c.width, c.height};
+      rux_widget_size_allocate(s.box, &tight);
+      const RuxAllocation &got = s.child->allocation;
+      EXPECT_EQ(got.x, 0);
+      EXPECT_EQ(got.y, 0);
+      EXPECT_EQ(got.width, c.child_width) << "border " << c.border << " in " << c.width;
+      EXPECT_EQ(got.height, c.child_height) << "border " << c.border << " in " << c.height;
+      nox_window_get_geometry(s.box->window, &x, &y, &width, &height, &depth);
+      EXPECT_EQ(width, c.child_width);
+      EXPECT_EQ(height, c.child_height);
+    }
     rux_widget_destroy(s.window);
   });
 }

@@ -88,6 +88,26 @@ TEST(Preview, BufferRowsAndGamma) {
   });
 }
 
+// Rows longer than 65535 bytes: offsets and the buffer's size must not
+// wrap, or the last row lands past the buffer's end.
+TEST(Preview, RowsWiderThanSixteenBitsOfBytes) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    RuxWidget *widget = rux_preview_new(RUX_PREVIEW_COLOR);
+    RuxPreview *preview = as_preview(widget);
+    const int width = 30000, height = 3;
+    rux_preview_size(preview, width, height);
+    std::vector<ilvouchar> row(size_t(3) * width);
+    for (size_t i = 0; i < row.size(); i++) row[i] = ilvouchar(i % 251);
+    rux_preview_draw_row(preview, row.data(), 0, height - 1, width);
+    ASSERT_NE(preview->buffer, nullptr);
+    const size_t stride = 90000;
+    EXPECT_EQ(std::memcmp(preview->buffer + (height - 1) * stride, row.data(), row.size()), 0);
+    EXPECT_EQ(preview->buffer[stride - 1], 0) << "the row before is left alone";
+    discard(widget);
+  });
+}
+
 TEST(Preview, SettingsAndChecks) {
   ruxtest::in_child([] {
     ruxtest::start_toolkit();

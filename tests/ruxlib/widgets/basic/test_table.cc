@@ -221,11 +221,31 @@ TEST(Table, ChildArgumentsMoveLinesAndKeepSpansValid) {
     EXPECT_EQ(child_uint(table, child, "bottom_attach"), 10u);
     EXPECT_EQ(table->nrows, 10);
 
-    // Grid lines stop at 65535, so a span never turns round.
-    rux_container_child_set(container, child, "left_attach", 70000u, NULL);
-    EXPECT_EQ(child_uint(table, child, "left_attach"), 65534u);
-    EXPECT_EQ(child_uint(table, child, "right_attach"), 65535u);
-    EXPECT_EQ(table->ncols, 65535);
+    // Grid lines are 16-bit: a line past 65535 (or a start line that
+    // leaves no room for its end) is refused and the table stays as it was.
+    {
+      ruxtest::LogCapture log;
+      struct Refused {
+        const char *name;
+        ilvouint line;
+        const char *check;
+      } refused[] = {{"left_attach", 65535u, "line < 0xffff"},
+                     {"top_attach", 70000u, "line < 0xffff"},
+                     {"right_attach", 65536u, "line <= 0xffff"},
+                     {"bottom_attach", 0xffffffffu, "line <= 0xffff"}};
+      for (const Refused &r : refused) {
+        log.clear();
+        rux_container_child_set(container, child, r.name, r.line, NULL);
+        EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_CRITICAL, std::string("`") + r.check + "' failed"))
+            << r.name << log.dump();
+      }
+      EXPECT_EQ(child_uint(table, child, "left_attach"), 2u);
+      EXPECT_EQ(child_uint(table, child, "right_attach"), 3u);
+      EXPECT_EQ(child_uint(table, child, "top_attach"), 9u);
+      EXPECT_EQ(child_uint(table, child, "bottom_attach"), 10u);
+      EXPECT_EQ(table->ncols, 7);
+      EXPECT_EQ(table->nrows, 10);
+    }
 
     EXPECT_EQ(child_uint(table, child, "x_options"), ilvouint(RUX_FILL));
     EXPECT_EQ(child_uint(table, child, "y_options"), ilvouint(RUX_EXPAND | RUX_SHRINK));
@@ -328,6 +348,22 @@ TEST(Table, FunctionsCheckTheirArguments) {
     EXPECT_EQ(table->children, nullptr);
     EXPECT_EQ(table->ncols, 2);
 
+    // Counts are 16-bit: more rows or columns are refused, not clamped, by
+    // the calls and by the object arguments alike.
+    EXPECT_EQ(rux_table_new(65536, 1, FALSE), nullptr);
+    EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_CRITICAL, "assertion `rows <= 0xffff' failed"));
+    EXPECT_EQ(rux_table_new(1, 100000, FALSE), nullptr);
+    EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_CRITICAL, "assertion `columns <= 0xffff' failed"));
+    rux_table_resize(table, 3, 65536);
+    rux_widget_set(RUX_WIDGET(table), "n_rows", 70000u, NULL);
+    rux_widget_set(RUX_WIDGET(table), "n_columns", 0xffffffffu, NULL);
+    EXPECT_EQ(log.count(ILVO_LOG_LEVEL_CRITICAL), 4u + 5u) << log.dump();
+    EXPECT_EQ(table->nrows, 2);
+    EXPECT_EQ(table->ncols, 2);
+    RuxWidget *widest = rux_table_new(1, 65535, FALSE);
+    EXPECT_EQ(RUX_TABLE(widest)->ncols, 65535) << "the largest count is still taken";
+    discard(widest);
+
     rux_table_set_row_spacing(table, 1, 4);
     EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_CRITICAL, "assertion `row + 1 < table->nrows' failed"));
     rux_table_set_col_spacing(table, UINT_MAX, 4);
@@ -340,7 +376,7 @@ TEST(Table, FunctionsCheckTheirArguments) {
     EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_CRITICAL, "assertion `RUX_IS_TABLE (table)' failed"));
     rux_table_set_homogeneous(nullptr, TRUE);
     EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_CRITICAL, "assertion `table != NULL' failed"));
-    EXPECT_EQ(log.count(ILVO_LOG_LEVEL_CRITICAL), 8u) << log.dump();
+    EXPECT_EQ(log.count(ILVO_LOG_LEVEL_CRITICAL), 13u) << log.dump();
     discard(loose);
     discard(other);
     discard(RUX_WIDGET(table));

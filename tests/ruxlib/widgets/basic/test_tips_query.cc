@@ -309,6 +309,57 @@ TEST(TipsQuery, EmitAlwaysReportsWidgetsWithoutTipsAndItselfCountsAsNone) {
   });
 }
 
+RuxTooltips *retipped_by = nullptr;
+
+void replace_tip(RuxTipsQuery *, RuxWidget *widget, const ilvochar *, const ilvochar *,
+                 ilvopointer) {
+  if (widget) rux_tooltips_set_tip(retipped_by, widget, "Tip A, reworded", nullptr);
+}
+
+ilvoint clear_tip(RuxTipsQuery *, RuxWidget *widget, const ilvochar *, const ilvochar *,
+                  NoxEvent *, ilvopointer) {
+  rux_tooltips_set_tip(retipped_by, widget, nullptr, nullptr);
+  return FALSE;
+}
+
+// Handlers get their own copies of the texts: one that replaces or clears
+// the tip frees the record's strings, and the handlers after it, the
+// default one too, still read what they were given.
+TEST(TipsQuery, AHandlerThatReplacesTheTipLeavesTheOthersTheirTexts) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    Scene s = scene();
+    RuxTipsQuery *tips_query = s.tips_query();
+    retipped_by = s.tooltips;
+    RuxObject *object = RUX_OBJECT(s.query);
+    ilvouint entered = rux_signal_connect(object, "widget_entered", RUX_SIGNAL_FUNC(replace_tip),
+                                          nullptr);
+    rux_signal_connect(object, "widget_selected", RUX_SIGNAL_FUNC(clear_tip), nullptr);
+    // The journal's handlers ran first; these run after the replacing ones.
+    rux_signal_connect(object, "widget_entered", RUX_SIGNAL_FUNC(on_entered), nullptr);
+    rux_signal_connect(object, "widget_selected", RUX_SIGNAL_FUNC(on_selected), nullptr);
+    rux_tips_query_start_query(tips_query);
+    journal.clear();
+
+    enter(s.query, s.a->window);
+    EXPECT_EQ(journal, (Journal{"entered a Tip A Private A", "entered a Tip A Private A"}));
+    EXPECT_EQ(label_text(s.query), "Tip A") << "the default handler read the text it was given";
+    EXPECT_STREQ(rux_tooltips_data_get(s.a)->tip_text, "Tip A, reworded");
+
+    rux_signal_disconnect(object, entered);
+    journal.clear();
+    selected_answer = TRUE;
+    NoxEvent press = {};
+    press.button.type = NOX_BUTTON_PRESS;
+    press.button.window = s.a->window;
+    rux_widget_event(s.query, &press);
+    EXPECT_EQ(journal, (Journal{"selected a Tip A, reworded - press",
+                                "selected a Tip A, reworded - press", "stop"}));
+    EXPECT_EQ(rux_tooltips_data_get(s.a), nullptr) << "the tip was cleared";
+    finish(s);
+  });
+}
+
 TEST(TipsQuery, RunsWithoutThePointerGrabThatAnotherClientHolds) {
   ruxtest::in_child([] {
     ruxtest::start_toolkit();

@@ -274,10 +274,12 @@ TEST(Tooltips, LeavingClickingOrDisablingTakesTheTipAway) {
     EXPECT_EQ(tooltips->active_data, nullptr);
     point_away();
 
-    // ... and hides a shown tip.
+    // ... and hides a shown tip.  The delay that showed it has fired, so
+    // its id is forgotten rather than left for a later removal.
     rux_tooltips_set_delay(tooltips, 20);
     warp_pointer(120, 120);
     ASSERT_TRUE(settles([&] { return tip_shown(tooltips); }));
+    EXPECT_EQ(tooltips->timer_id, 0u);
     noxtest::output_of("xdotool click 1");
     EXPECT_TRUE(settles([&] { return tip_hidden(tooltips); }));
     point_away();

@@ -342,6 +342,32 @@ TEST(Calendar, DisplayOptionsWhileRealized) {
   });
 }
 
+// Year 1 is the first: steps back from its January stay there, silently.
+TEST(Calendar, StepsBackStopAtJanuaryOfYearOne) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    Shown shown(0, 1);
+    rux_calendar_select_day(RUX_CALENDAR(shown.calendar), 15);
+    counts().clear();
+    key(shown.calendar, LEFT, NOX_CONTROL_MASK);
+    key(shown.calendar, UP, NOX_CONTROL_MASK);
+    click_at(priv(shown.calendar)->arrow_windows[2], 5, 5);
+    click_at(priv(shown.calendar)->arrow_windows[0], 5, 5);
+    click_cell(shown.calendar, 0, 0);  // a day of the month before
+    windowtest::settles([] { return false; });
+    EXPECT_EQ(shown.date(), std::make_tuple(1u, 0u, ilvouint(shown->selected_day)));
+    EXPECT_EQ(count("month_changed") + count("prev_month") + count("prev_year"), 0);
+
+    // From a later month of year 1 the year back stays, the month back goes.
+    rux_calendar_select_month(RUX_CALENDAR(shown.calendar), 5, 1);
+    key(shown.calendar, UP, NOX_CONTROL_MASK);
+    EXPECT_EQ(std::get<0>(shown.date()), 1u);
+    key(shown.calendar, LEFT, NOX_CONTROL_MASK);
+    EXPECT_EQ(std::get<1>(shown.date()), 4u);
+    EXPECT_EQ(count("prev_year"), 0);
+  });
+}
+
 TEST(Calendar, FailedChecks) {
   ruxtest::in_child([] {
     ruxtest::start_toolkit();
@@ -350,6 +376,8 @@ TEST(Calendar, FailedChecks) {
     ruxtest::LogCapture log;
     EXPECT_FALSE(rux_calendar_select_month(calendar, 12, 2010));
     EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_CRITICAL, "assertion `month <= 11' failed"));
+    EXPECT_FALSE(rux_calendar_select_month(calendar, 3, 0));
+    EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_CRITICAL, "assertion `year >= 1' failed"));
     rux_calendar_select_day(calendar, 32);
     EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_CRITICAL, "assertion `day <= 31' failed"));
     EXPECT_EQ(shown.date(), std::make_tuple(2010u, 3u, 1u));

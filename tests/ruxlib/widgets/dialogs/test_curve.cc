@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "dialogs_test.h"
@@ -76,17 +77,58 @@ TEST(Curve, NewCurveAndTypesBeforeRealizing) {
     EXPECT_EQ(vector_of(curve, 3), (std::vector<float>{0.0f, 0.5f, 1.0f}));
     rux_curve_set_curve_type(RUX_CURVE(curve), RUX_CURVE_TYPE_LINEAR);
     EXPECT_EQ(vector_of(curve, 3), (std::vector<float>{0.0f, 0.5f, 1.0f}));
-    EXPECT_EQ(vector_of(curve, 1), (std::vector<float>{0.0f}));
     rux_curve_set_curve_type(RUX_CURVE(curve), RUX_CURVE_TYPE_FREE);
     EXPECT_EQ(vector_of(curve, 2), (std::vector<float>{0.0f, 0.0f})) << "no freehand points yet";
 
-    ruxtest::LogCapture log;
-    rux_curve_get_vector(RUX_CURVE(curve), 0, nullptr);
-    EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_CRITICAL, "assertion `veclen > 0' failed"));
     rux_widget_ref(curve);
     rux_object_sink(RUX_OBJECT(curve));
     rux_widget_destroy(curve);
     rux_widget_unref(curve);
+  });
+}
+
+// A vector needs two samples, one at each end of the range, and a range
+// needs room: what would divide by zero later is refused now, unchanged.
+TEST(Curve, RefusesShortVectorsAndEmptyOrInvertedRanges) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    RuxWidget *widget = rux_curve_new();
+    RuxCurve *curve = RUX_CURVE(widget);
+    rux_curve_set_curve_type(curve, RUX_CURVE_TYPE_LINEAR);
+    ruxtest::LogCapture log;
+    float sample[1] = {7.0f};
+    for (int veclen : {1, 0, -3}) {
+      log.clear();
+      rux_curve_get_vector(curve, veclen, sample);
+      rux_curve_set_vector(curve, veclen, sample);
+      EXPECT_EQ(log.count(ILVO_LOG_LEVEL_CRITICAL), 2u) << veclen;
+      EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_CRITICAL, "assertion `veclen >= 2' failed"));
+    }
+    EXPECT_EQ(sample[0], 7.0f);
+    EXPECT_EQ(curve->curve_type, RUX_CURVE_TYPE_LINEAR);
+
+    struct Range {
+      float min_x, max_x, min_y, max_y;
+      const char *check;
+    } refused[] = {{1, 1, 0, 1, "min_x < max_x"}, {2, 1, 0, 1, "min_x < max_x"},
+                   {0, 1, 5, 5, "min_y < max_y"}, {0, 1, 1, -1, "min_y < max_y"},
+                   {0, NAN, 0, 1, "min_x < max_x"}};
+    for (const Range &r : refused) {
+      log.clear();
+      rux_curve_set_range(curve, r.min_x, r.max_x, r.min_y, r.max_y);
+      EXPECT_TRUE(log.has(ILVO_LOG_LEVEL_CRITICAL, std::string("assertion `") + r.check +
+                                                       "' failed"))
+          << log.dump();
+    }
+    EXPECT_EQ(std::vector<float>({curve->min_x, curve->max_x, curve->min_y, curve->max_y}),
+              std::vector<float>({0, 1, 0, 1}));
+    EXPECT_EQ(vector_of(widget, 3), (std::vector<float>{0.0f, 0.5f, 1.0f}));
+    rux_curve_set_range(curve, -1, 1, 0, 2);
+    EXPECT_EQ(vector_of(widget, 2), (std::vector<float>{0.0f, 2.0f}));
+    rux_widget_ref(widget);
+    rux_object_sink(RUX_OBJECT(widget));
+    rux_widget_destroy(widget);
+    rux_widget_unref(widget);
   });
 }
 
