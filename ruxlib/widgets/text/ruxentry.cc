@@ -176,12 +176,13 @@ void insert_text(RuxEditable *editable, const ilvochar *new_text, ilvoint length
 void delete_text(RuxEditable *editable, ilvoint start, ilvoint end) {
   RuxEntry *entry = as_entry(editable);
   if (end < 0) end = entry->text_length;
-  ilvouint32 ustart = ilvouint32(start);
-  if (editable->selection_start_pos > ustart)
-    editable->selection_start_pos -= std::min(ilvouint32(end), editable->selection_start_pos) - ustart;
-  if (editable->selection_end_pos > ustart)
-    editable->selection_end_pos -= std::min(ilvouint32(end), editable->selection_end_pos) - ustart;
+  // A range outside the text deletes nothing, so it moves no bound either.
   if (start < end && start >= 0 && end <= entry->text_length) {
+    ilvouint32 ustart = ilvouint32(start), uend = ilvouint32(end);
+    if (editable->selection_start_pos > ustart)
+      editable->selection_start_pos -= std::min(uend, editable->selection_start_pos) - ustart;
+    if (editable->selection_end_pos > ustart)
+      editable->selection_end_pos -= std::min(uend, editable->selection_end_pos) - ustart;
     ilvoint removed = end - start;
     if (RUX_WIDGET_REALIZED(as_widget(entry))) {
       ilvoint32 *off = entry->char_offset;
@@ -220,8 +221,9 @@ ilvochar *get_chars(RuxEditable *editable, ilvoint start, ilvoint end) {
 void set_selection(RuxEditable *editable, ilvoint start, ilvoint end) {
   RuxEntry *entry = as_entry(editable);
   if (end < 0) end = entry->text_length;
-  editable->selection_start_pos = ilvouint32(start);
-  editable->selection_end_pos = ilvouint32(end);
+  // Bounds past the text would select characters that do not exist.
+  editable->selection_start_pos = ilvouint32(std::clamp(start, 0, ilvoint(entry->text_length)));
+  editable->selection_end_pos = ilvouint32(std::clamp(end, 0, ilvoint(entry->text_length)));
   queue_draw(entry);
 }
 

@@ -1,6 +1,6 @@
-// The entry on the server: typing with real key events, PRIMARY offered to
-// and pasted from other clients, the clipboard, the hidden mode and the
-// scrolling of a long text.
+// The entry on the server: typing with real key events (keys the keyboard
+// map lacks too), PRIMARY offered to and pasted from other clients, the
+// clipboard, the hidden mode and the scrolling of a long text.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -17,6 +17,7 @@
 #include "ruxlib/core/toolkit_child.h"
 #include "ruxlib/core/window_test.h"
 #include "ruxlib/core/ruxselection.h"
+#include "support/logcapture.h"
 
 RUX_TEST_X_SERVER();
 
@@ -184,5 +185,19 @@ TEST(EntryX, LongTextScrollsToTheCursor) {
     ilvoint pos = ilvoint(app.editable()->current_pos);
     EXPECT_LE(entry->char_offset[pos], entry->scroll_offset + 5);
     EXPECT_GT(entry->char_offset[pos + 1], entry->scroll_offset + 5);
+  });
+}
+
+// xdotool types a key the map lacks by remapping a spare key code for it
+// and back: the mapping notifications name no window and are no news.
+TEST(EntryX, KeysTheMapLacks) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    App app;
+    ruxtest::LogCapture log;
+    app.xdotool("key --delay 20 a ssharp b");
+    EXPECT_TRUE(pump_until([&] { return app.text().size() == 3; })) << app.text();
+    EXPECT_EQ(app.text(), "a\xdf" "b");
+    EXPECT_FALSE(log.has(ILVO_LOG_LEVEL_MESSAGE, "unknown window")) << log.dump();
   });
 }
