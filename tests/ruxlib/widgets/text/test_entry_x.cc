@@ -3,63 +3,18 @@
 // clipboard, the hidden mode and the scrolling of a long text.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <fstream>
-#include <functional>
-#include <sstream>
-#include <string>
-#include <thread>
-
 #include "ruxlib/core/toolkit_child.h"
 #include "ruxlib/core/window_test.h"
 #include "ruxlib/core/ruxselection.h"
 #include "support/logcapture.h"
+#include "text_x.h"
 
 RUX_TEST_X_SERVER();
 
-extern char **environ;
-
 namespace {
 
-std::string display() { return ruxtest::XServerEnvironment::display(); }
-
-bool pump_until(const std::function<bool()> &done, int seconds = 10) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (rux_events_pending())
-      rux_main_iteration_do(FALSE);
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-// Runs a peer while the main loop keeps answering it; gives its output.
-std::string run_peer(const std::string &command) {
-  char path[] = "/tmp/ruxtest-entry-XXXXXX";
-  int fd = mkstemp(path);
-  close(fd);
-  std::string line = "DISPLAY=" + display() + " " + command + " >" + path + " 2>/dev/null";
-  const char *argv[] = {"sh", "-c", line.c_str(), nullptr};
-  pid_t pid = 0;
-  posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char **>(argv), environ);
-  bool ended = pump_until([&] { return waitpid(pid, nullptr, WNOHANG) == pid; });
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    ADD_FAILURE() << "the peer did not end: " << command;
-  }
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream out;
-  out << file.rdbuf();
-  unlink(path);
-  return out.str();
-}
+using texttest::pump_until;
+using texttest::run_peer;
 
 // xclip -i keeps serving its selection in the background until another
 // client takes it; it offers only "STRING", so a paste falls back to it.
