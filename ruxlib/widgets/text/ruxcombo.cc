@@ -307,11 +307,15 @@ void popdown(RuxCombo *combo) { rux_widget_hide(combo->popwin); }
 
 ilvoint on_list_release(RuxWidget *, NoxEventButton *event, RuxCombo *combo) {
   auto *any = reinterpret_cast<NoxEvent *>(event);
+  // The main loop took the wheel's presses to scroll the list: their
+  // releases choose nothing and keep the list open.
+  if (event->button == 4 || event->button == 5) return FALSE;
   if (combo->current_button && event->button == 1) {
     combo->current_button = 0;
     RuxWidget *button = combo->button;
-    RuxWidget *under = rux_get_event_widget(any);
-    if (under != button) rux_widget_event(button, any);
+    // The grab brought the release to the list; the button that was
+    // pressed has to hear of it too.
+    rux_widget_event(button, any);
     NoxEvent leave = {};
     leave.crossing.type = NOX_LEAVE_NOTIFY;
     leave.crossing.window = button->window;
@@ -320,7 +324,7 @@ ilvoint on_list_release(RuxWidget *, NoxEventButton *event, RuxCombo *combo) {
     leave.crossing.detail = NOX_NOTIFY_ANCESTOR;
     rux_widget_event(button, &leave);
     // Released on the arrow: the list stays open for a second click.
-    if (under == button) {
+    if (rux_get_event_widget(any) == button) {
       grab_popup(combo, 0);
       return FALSE;
     }
