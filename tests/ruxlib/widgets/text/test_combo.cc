@@ -22,13 +22,21 @@ RuxEntry *entry_of(RuxWidget *widget) { return RUX_ENTRY(combo_of(widget)->entry
 RuxList *list_of(RuxWidget *widget) { return RUX_LIST(combo_of(widget)->list); }
 std::string text_of(RuxWidget *widget) { return rux_entry_get_text(entry_of(widget)); }
 
+// A combo box of the test's own: sunk, so that drop() frees it.
 RuxWidget *combo_with(const std::vector<const char *> &strings) {
   RuxWidget *widget = rux_combo_new();
+  rux_object_ref(RUX_OBJECT(widget));
+  rux_object_sink(RUX_OBJECT(widget));
   IlvoList *list = nullptr;
   for (const char *s : strings) list = ilvo_list_append(list, const_cast<char *>(s));
   if (list) rux_combo_set_popdown_strings(combo_of(widget), list);
   ilvo_list_free(list);
   return widget;
+}
+
+void drop(RuxWidget *widget) {
+  rux_widget_destroy(widget);
+  rux_object_unref(RUX_OBJECT(widget));
 }
 
 RuxWidget *item_at(RuxWidget *widget, int index) {
@@ -75,7 +83,7 @@ TEST(Combo, ItemStrings) {
     EXPECT_EQ(selected(widget), 0);
     // An item destroyed with its string frees it with itself.
     rux_combo_set_item_string(combo, RUX_ITEM(item_at(widget, 1)), "gone");
-    rux_widget_destroy(widget);
+    drop(widget);
   });
 }
 
@@ -100,14 +108,14 @@ TEST(Combo, MatchingSelectsTheItem) {
       rux_entry_set_text(entry_of(widget), c.typed);
       EXPECT_EQ(selected(widget), c.want_item) << c.typed;
       EXPECT_EQ(text_of(widget), c.want_text) << c.typed;
-      rux_widget_destroy(widget);
+      drop(widget);
     }
     // Choosing an item writes its string; the cursor stands behind it.
     RuxWidget *widget = combo_with({"Apple", "banana"});
     rux_list_select_item(list_of(widget), 0);
     EXPECT_EQ(text_of(widget), "Apple");
     EXPECT_EQ(rux_editable_get_position(RUX_EDITABLE(entry_of(widget))), 5);
-    rux_widget_destroy(widget);
+    drop(widget);
   });
 }
 
@@ -141,7 +149,7 @@ TEST(Combo, ArrowsStepThroughTheItems) {
       rux_entry_set_text(entry_of(widget), c.text);
       EXPECT_EQ(key(widget, c.keyval, c.state) != 0, c.handled != 0) << c.what;
       EXPECT_EQ(text_of(widget), c.want_text) << c.what;
-      rux_widget_destroy(widget);
+      drop(widget);
     }
   });
 }
@@ -171,12 +179,12 @@ TEST(Combo, AltTabCompletes) {
       EXPECT_EQ(text_of(widget), c.want_text) << c.text;
       EXPECT_EQ(rux_editable_get_position(RUX_EDITABLE(entry_of(widget))), c.want_cursor)
           << c.text;
-      rux_widget_destroy(widget);
+      drop(widget);
     }
     // An empty list leaves the key alone.
-    RuxWidget *widget = rux_combo_new();
+    RuxWidget *widget = combo_with({});
     EXPECT_FALSE(key(widget, kTab, kAlt));
-    rux_widget_destroy(widget);
+    drop(widget);
   });
 }
 
@@ -214,6 +222,7 @@ TEST(Combo, ValueInListOnLeavingTheEntry) {
     rux_entry_set_text(entry_of(widget), "blue");
     EXPECT_TRUE(leave());
     rux_widget_destroy(window);
+    rux_object_unref(RUX_OBJECT(widget));
     while (rux_events_pending()) rux_main_iteration_do(FALSE);
   });
 }
@@ -234,6 +243,6 @@ TEST(Combo, PopdownStringsAndActivate) {
     // Return no longer opens the list.
     rux_signal_emit_by_name(RUX_OBJECT(combo_of(widget)->entry), "activate");
     EXPECT_FALSE(RUX_WIDGET_VISIBLE(combo_of(widget)->popwin));
-    rux_widget_destroy(widget);
+    drop(widget);
   });
 }
