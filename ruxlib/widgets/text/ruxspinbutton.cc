@@ -371,9 +371,12 @@ ilvoint spin_button_press(RuxWidget *widget, NoxEventButton *event) {
   if (spin->click_button) return FALSE;
   if (event->window != spin->panel)
     return entry_widget_class()->button_press_event(widget, event);
+  // Only the three buttons press an arrow; a wheel's press would leave
+  // a grab that no release ends.
+  if (event->button < 1 || event->button > 3) return FALSE;
   if (!RUX_WIDGET_HAS_FOCUS(widget)) rux_widget_grab_focus(widget);
   rux_grab_add(widget);
-  spin->click_button = event->button & 3;
+  spin->click_button = event->button;
   if (as_editable(spin)->editable) rux_spin_button_update(spin);
   spin->click_child = arrow_at(widget, ilvoint(event->y));
   RuxAdjustment *adj = spin->adjustment;

@@ -90,6 +90,11 @@ TEST(SpinButtonX, ClicksOnTheArrows) {
     }
     EXPECT_EQ(std::string(rux_entry_get_text(RUX_ENTRY(app.widget))), "0");
     EXPECT_TRUE(RUX_WIDGET_HAS_FOCUS(app.widget));
+    // The wheel presses no arrow and leaves no grab.
+    app.xdotool("click 4");
+    texttest::pump_for(100);
+    EXPECT_EQ(app.value(), 0);
+    EXPECT_EQ(rux_grab_get_current(), nullptr);
     // Button 3 released outside the panel does nothing.
     rux_spin_button_set_value(app.spin(), 300);
     app.point_at(RUX_ARROW_DOWN);
