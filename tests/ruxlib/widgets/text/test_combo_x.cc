@@ -1,7 +1,7 @@
 // The combo box's pop-up on the server: opened by Return and by the arrow
 // button, placed below the entry (above it near the screen's bottom),
-// scrolled when the list is long, chosen from with the pointer, closed by
-// Escape and by a click outside; while it is open the pointer grab keeps
+// scrolled when the list is long, chosen from with the pointer and the
+// keys, closed by Escape and by a click outside; while it is open the pointer grab keeps
 // a second client from grabbing the pointer.
 #include <gtest/gtest.h>
 
@@ -106,6 +106,12 @@ TEST(ComboX, ReturnOpensEscapeCloses) {
     EXPECT_TRUE(pump_until([&] { return !app.open(); }, 3));
     EXPECT_TRUE(pointer_free_for_others());
     EXPECT_EQ(rux_grab_get_current(), nullptr);
+    // Closed, the keys step through the choices.
+    rux_entry_set_text(app.entry(), "item 0");
+    app.xdotool("key Down");
+    EXPECT_TRUE(pump_until([&] { return app.text() == "item 1"; }, 3)) << app.text();
+    app.xdotool("key alt+p");
+    EXPECT_TRUE(pump_until([&] { return app.text() == "item 0"; }, 3)) << app.text();
   });
 }
 
