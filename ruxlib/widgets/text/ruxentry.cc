@@ -1,6 +1,6 @@
 // The entry: wide-character text storage with per-character pixel
 // offsets, keyboard editing, the two windows, drawing through a deferred
-// redraw, and the mouse selection.
+// redraw, the mouse selection, and the input context of an input method.
 #include "ruxlib/widgets/text/ruxentry.h"
 
 #include <algorithm>
