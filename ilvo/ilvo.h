@@ -19,5 +19,6 @@
 #include "ilvoscanner.h"
 #include "ilvomodule.h"
 #include "ilvoplatform.h"
+#include "ilvocompletion.h"
 
 #endif /* ILVO_H */

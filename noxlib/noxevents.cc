@@ -183,6 +183,14 @@ void set_window(NoxEvent *event, NoxWindow *window) {
 // Settles the event when the back end, a filter or a destroyed window
 // decides it; nothing when translation goes on.
 std::optional<bool> before_translation(NoxEvent *event, XEvent *xevent) {
+  // Keyboard-map events belong to no window: the map is refreshed and the
+  // events go no further.
+  if (xevent->type == MappingNotify) {
+    XRefreshKeyboardMapping(&xevent->xmapping);
+    return false;
+  }
+  if (xevent->type == KeymapNotify) return false;
+
   NoxInputVTable *input = nox_event_hooks.input;
   if (xevent->xany.window == None && input && input->window_none_event) {
     ilvoint answer = input->window_none_event(event, xevent);
@@ -762,7 +770,6 @@ bool translate_by_type(NoxEvent *event, XEvent *xevent) {
     case FocusIn:
     case FocusOut:
       return translate_focus(event, &xevent->xfocus);
-    case KeymapNotify:
     case ReparentNotify:
     case ColormapNotify:
       return false;
@@ -826,9 +833,6 @@ bool translate_by_type(NoxEvent *event, XEvent *xevent) {
     }
     case ClientMessage:
       return translate_client_message(event, xevent);
-    case MappingNotify:
-      XRefreshKeyboardMapping(&xevent->xmapping);
-      return false;
     default:
       return translate_other(event, xevent);
   }

@@ -110,5 +110,7 @@
 
 #include <ruxlib/widgets/text/ruxeditable.h>
 #include <ruxlib/widgets/text/ruxentry.h>
+#include <ruxlib/widgets/text/ruxspinbutton.h>
+#include <ruxlib/widgets/text/ruxcombo.h>
 
 #endif /* RUX_H */

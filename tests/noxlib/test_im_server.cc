@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "../support/logcapture.h"
+#include "im_server.h"
 #include "test_events.h"
 
 RUX_TEST_X_SERVER();
@@ -32,41 +33,6 @@ extern "C" __attribute__((visibility("default"))) const char *__lsan_default_sup
 using namespace noxtest;
 
 namespace {
-
-// The input-method server on the test's display, in the locale the
-// clients use; stopped when it goes out of scope.
-class ImServer {
- public:
-  ImServer() {
-    pid_ = fork();
-    if (pid_ == 0) {
-      setenv("DISPLAY", display().c_str(), 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      freopen("/dev/null", "w", stdout);
-      freopen("/dev/null", "w", stderr);
-      execlp("uim-xim", "uim-xim", static_cast<char *>(nullptr));
-      _exit(127);
-    }
-  }
-  ~ImServer() { stop(); }
-  ImServer(const ImServer &) = delete;
-  ImServer &operator=(const ImServer &) = delete;
-
-  void stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_;
-};
-
-void use_the_server_locale() {
-  setenv("LC_ALL", "C.UTF-8", 1);
-  setenv("XMODIFIERS", "@im=uim", 1);
-}
 
 // The text of the last key press the layer delivered.
 std::string key_text;
@@ -85,38 +51,6 @@ bool pump_until(const std::function<bool()> &condition) {
   }
   return false;
 }
-
-// Whether the server starts here and a client can open it: it needs a
-// locale it supports.
-bool server_works() {
-  pid_t pid = fork();
-  if (pid == 0) {
-    use_the_server_locale();
-    std::setlocale(LC_ALL, "");
-    XSetLocaleModifiers("");
-    ImServer server;
-    Display *display = XOpenDisplay(noxtest::display().c_str());
-    bool opened = false;
-    for (int i = 0; display && i < 300 && !opened; i++) {
-      if (XIM im = XOpenIM(display, nullptr, nullptr, nullptr)) {
-        XCloseIM(im);
-        opened = true;
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    }
-    server.stop();
-    _exit(opened ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-#define SKIP_WITHOUT_SERVER()                                                      \
-  do {                                                                             \
-    if (!server_works()) GTEST_SKIP() << "uim-xim cannot serve this display here"; \
-  } while (0)
 
 NoxIC *simple_context(NoxWindow *client) {
   NoxICAttr *attr = nox_ic_attr_new();

@@ -302,13 +302,16 @@ void rux_editable_insert_text(RuxEditable *editable, const ilvochar *new_text,
                               ilvoint new_text_length, ilvoint *position) {
   ilvo_return_if_fail(editable != NULL);
   ilvo_return_if_fail(RUX_IS_EDITABLE (editable));
-  ilvochar scratch[kScratchSize];
+  if (!new_text) new_text = "";
+  // A negative length means a zero-terminated text. The copy always ends
+  // in a zero byte, so that handlers may read it as a string too.
+  ilvoint length = new_text_length < 0 ? ilvoint(std::strlen(new_text)) : new_text_length;
+  ilvochar scratch[kScratchSize + 1];
   ilvochar *buffer = scratch;
-  ilvoint length = std::max(new_text_length, 0);
-  if (length > kScratchSize) buffer = static_cast<ilvochar *>(ilvo_malloc(size_t(length)));
-  if (length > 0) std::strncpy(buffer, new_text ? new_text : "", size_t(length));
-  rux_signal_emit(RUX_OBJECT(editable), editable_signals[INSERT_TEXT], buffer, new_text_length,
-                  position);
+  if (length > kScratchSize) buffer = static_cast<ilvochar *>(ilvo_malloc(size_t(length) + 1));
+  std::strncpy(buffer, new_text, size_t(length));
+  buffer[length] = '\0';
+  rux_signal_emit(RUX_OBJECT(editable), editable_signals[INSERT_TEXT], buffer, length, position);
   rux_signal_emit(RUX_OBJECT(editable), editable_signals[CHANGED]);
   if (buffer != scratch) ilvo_free(buffer);
 }
@@ -343,9 +346,11 @@ ilvoint rux_editable_get_position(RuxEditable *editable) {
 void rux_editable_select_region(RuxEditable *editable, ilvoint start, ilvoint end) {
   ilvo_return_if_fail(editable != NULL);
   ilvo_return_if_fail(RUX_IS_EDITABLE (editable));
-  if (RUX_WIDGET_REALIZED(as_widget(editable)))
-    rux_editable_claim_selection(editable, start != end, 0);
+  // The subclass clamps the bounds to its text; the claim follows what it kept.
   rux_editable_set_selection(editable, start, end);
+  if (RUX_WIDGET_REALIZED(as_widget(editable)))
+    rux_editable_claim_selection(editable,
+                                 editable->selection_start_pos != editable->selection_end_pos, 0);
 }
 
 void rux_editable_claim_selection(RuxEditable *editable, ilvoboolean claim, ilvouint32 time) {

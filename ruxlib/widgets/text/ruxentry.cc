@@ -1,6 +1,6 @@
 // The entry: wide-character text storage with per-character pixel
 // offsets, keyboard editing, the two windows, drawing through a deferred
-// redraw, and the mouse selection.
+// redraw, the mouse selection, and the input context of an input method.
 #include "ruxlib/widgets/text/ruxentry.h"
 
 #include <algorithm>
@@ -176,12 +176,13 @@ void insert_text(RuxEditable *editable, const ilvochar *new_text, ilvoint length
 void delete_text(RuxEditable *editable, ilvoint start, ilvoint end) {
   RuxEntry *entry = as_entry(editable);
   if (end < 0) end = entry->text_length;
-  ilvouint32 ustart = ilvouint32(start);
-  if (editable->selection_start_pos > ustart)
-    editable->selection_start_pos -= std::min(ilvouint32(end), editable->selection_start_pos) - ustart;
-  if (editable->selection_end_pos > ustart)
-    editable->selection_end_pos -= std::min(ilvouint32(end), editable->selection_end_pos) - ustart;
+  // A range outside the text deletes nothing, so it moves no bound either.
   if (start < end && start >= 0 && end <= entry->text_length) {
+    ilvouint32 ustart = ilvouint32(start), uend = ilvouint32(end);
+    if (editable->selection_start_pos > ustart)
+      editable->selection_start_pos -= std::min(uend, editable->selection_start_pos) - ustart;
+    if (editable->selection_end_pos > ustart)
+      editable->selection_end_pos -= std::min(uend, editable->selection_end_pos) - ustart;
     ilvoint removed = end - start;
     if (RUX_WIDGET_REALIZED(as_widget(entry))) {
       ilvoint32 *off = entry->char_offset;
@@ -220,8 +221,9 @@ ilvochar *get_chars(RuxEditable *editable, ilvoint start, ilvoint end) {
 void set_selection(RuxEditable *editable, ilvoint start, ilvoint end) {
   RuxEntry *entry = as_entry(editable);
   if (end < 0) end = entry->text_length;
-  editable->selection_start_pos = ilvouint32(start);
-  editable->selection_end_pos = ilvouint32(end);
+  // Bounds past the text would select characters that do not exist.
+  editable->selection_start_pos = ilvouint32(std::clamp(start, 0, ilvoint(entry->text_length)));
+  editable->selection_end_pos = ilvouint32(std::clamp(end, 0, ilvoint(entry->text_length)));
   queue_draw(entry);
 }
 
@@ -437,6 +439,87 @@ ilvoint text_height(RuxEntry *entry) {
   return font->ascent + font->descent;
 }
 
+// Input method. The context is made on the text area with the best style
+// the method offers of those the entry can draw: over-the-spot needs the
+// style's font to be a font set.
+
+bool has_position_style(RuxEditable *editable) {
+  return editable->ic && (nox_ic_get_style(editable->ic) & NOX_IM_PREEDIT_POSITION);
+}
+
+void create_input_context(RuxEntry *entry) {
+  RuxWidget *widget = as_widget(entry);
+  RuxEditable *editable = as_editable(entry);
+  if (!nox_im_ready()) return;
+  NoxICAttr *attr = nox_ic_attr_new();
+  if (!attr) return;
+  editable->ic_attr = attr;
+  NoxFont *font = widget->style->font;
+  bool fontset = font->type == NOX_FONT_FONTSET;
+  ilvoint supported = NOX_IM_PREEDIT_NONE | NOX_IM_PREEDIT_NOTHING | NOX_IM_STATUS_NONE |
+                      NOX_IM_STATUS_NOTHING;
+  if (fontset) supported |= NOX_IM_PREEDIT_POSITION;
+  attr->style = nox_im_decide_style(NoxIMStyle(supported));
+  attr->client_window = entry->text_area;
+  ilvoint mask = NOX_IC_ALL_REQ;
+  NoxColormap *colormap = rux_widget_get_colormap(widget);
+  if (colormap != rux_widget_get_default_colormap()) {
+    attr->preedit_colormap = colormap;
+    mask |= NOX_IC_PREEDIT_COLORMAP;
+  }
+  attr->preedit_foreground = widget->style->fg[RUX_STATE_NORMAL];
+  attr->preedit_background = widget->style->base[RUX_STATE_NORMAL];
+  mask |= NOX_IC_PREEDIT_FOREGROUND | NOX_IC_PREEDIT_BACKGROUND;
+  if (attr->style & NOX_IM_PREEDIT_POSITION) {
+    if (!fontset) {
+      ilvo_warning("over-the-spot style requires fontset");
+    } else {
+      ilvoint width = 0, height = 0;
+      nox_window_get_size(entry->text_area, &width, &height);
+      attr->spot_location = {0, ilvoint16(height)};
+      attr->preedit_area = {0, 0, ilvouint16(width), ilvouint16(height)};
+      attr->preedit_fontset = font;
+      mask |= NOX_IC_PREEDIT_POSITION_REQ;
+    }
+  }
+  editable->ic = nox_ic_new(attr, NoxICAttributesType(mask));
+  if (!editable->ic) {
+    ilvo_warning("Can't create input context.");
+    return;
+  }
+  nox_window_set_events(entry->text_area,
+                        NoxEventMask(nox_window_get_events(entry->text_area) |
+                                     nox_ic_get_events(editable->ic)));
+  if (RUX_WIDGET_HAS_FOCUS(widget)) nox_im_begin(editable->ic, entry->text_area);
+}
+
+// Follows the style's colours and font set after a style or state change.
+void update_ic_attr(RuxEntry *entry) {
+  RuxWidget *widget = as_widget(entry);
+  RuxEditable *editable = as_editable(entry);
+  if (!editable->ic) return;
+  NoxICAttr *attr = editable->ic_attr;
+  nox_ic_get_attr(editable->ic, attr,
+                  NoxICAttributesType(NOX_IC_PREEDIT_FOREGROUND | NOX_IC_PREEDIT_BACKGROUND |
+                                      NOX_IC_PREEDIT_FONTSET));
+  ilvoint mask = 0;
+  RuxStyle *style = widget->style;
+  if (attr->preedit_foreground.pixel != style->fg[RUX_STATE_NORMAL].pixel) {
+    attr->preedit_foreground = style->fg[RUX_STATE_NORMAL];
+    mask |= NOX_IC_PREEDIT_FOREGROUND;
+  }
+  if (attr->preedit_background.pixel != style->base[RUX_STATE_NORMAL].pixel) {
+    attr->preedit_background = style->base[RUX_STATE_NORMAL];
+    mask |= NOX_IC_PREEDIT_BACKGROUND;
+  }
+  if (has_position_style(editable) && style->font->type == NOX_FONT_FONTSET &&
+      !nox_font_equal(style->font, attr->preedit_fontset)) {
+    attr->preedit_fontset = style->font;
+    mask |= NOX_IC_PREEDIT_FONTSET;
+  }
+  if (mask) nox_ic_set_attr(editable->ic, attr, NoxICAttributesType(mask));
+}
+
 void entry_size_request(RuxWidget *widget, RuxRequisition *requisition) {
   ilvo_return_if_fail(widget != NULL);
   ilvo_return_if_fail(RUX_IS_ENTRY (widget));
@@ -464,6 +547,14 @@ void entry_size_allocate(RuxWidget *widget, RuxAllocation *allocation) {
                          std::max(1, ilvoint(allocation->width) - 2 * klass->xthickness),
                          std::max(1, ilvoint(requisition.height) - 2 * klass->ythickness));
   adjust_scroll(entry);
+  RuxEditable *editable = as_editable(entry);
+  if (has_position_style(editable)) {
+    ilvoint width = 0, height = 0;
+    nox_window_get_size(entry->text_area, &width, &height);
+    editable->ic_attr->preedit_area.width = ilvouint16(width);
+    editable->ic_attr->preedit_area.height = ilvouint16(height);
+    nox_ic_set_attr(editable->ic, editable->ic_attr, NOX_IC_PREEDIT_AREA);
+  }
 }
 
 void entry_realize(RuxWidget *widget) {
@@ -504,6 +595,7 @@ void entry_realize(RuxWidget *widget) {
   widget->style = rux_style_attach(widget->style, widget->window);
   nox_window_set_background(widget->window, &widget->style->base[widget->state]);
   nox_window_set_background(entry->text_area, &widget->style->base[widget->state]);
+  create_input_context(entry);
   nox_window_show(entry->text_area);
   if (editable->selection_start_pos != editable->selection_end_pos)
     rux_editable_claim_selection(editable, TRUE, 0);
@@ -635,15 +727,21 @@ void draw_cursor_on(RuxEntry *entry, NoxDrawable *drawable) {
   if (RUX_WIDGET_HAS_FOCUS(widget) && empty) {
     nox_draw_line(drawable, style->fg_gc[RUX_STATE_NORMAL], x, kInnerBorder, x,
                   height - kInnerBorder);
-    return;
+  } else {
+    RuxStateType state = RuxStateType(widget->state);
+    rux_paint_flat_box(style, drawable, state, RUX_SHADOW_NONE, nullptr, widget, "entry_bg", x,
+                       kInnerBorder, 1, height - kInnerBorder);
+    if (editable->current_pos < entry->text_length && empty) {
+      NoxWChar c = editable->visible ? entry->text[editable->current_pos] : NoxWChar('*');
+      ilvoint baseline = (height - text_height(entry)) / 2 + style->font->ascent;
+      nox_draw_text_wc(drawable, style->font, style->fg_gc[state], x, baseline, &c, 1);
+    }
   }
-  RuxStateType state = RuxStateType(widget->state);
-  rux_paint_flat_box(style, drawable, state, RUX_SHADOW_NONE, nullptr, widget, "entry_bg", x,
-                     kInnerBorder, 1, height - kInnerBorder);
-  if (editable->current_pos < entry->text_length && empty) {
-    NoxWChar c = editable->visible ? entry->text[editable->current_pos] : NoxWChar('*');
-    ilvoint baseline = (height - text_height(entry)) / 2 + style->font->ascent;
-    nox_draw_text_wc(drawable, style->font, style->fg_gc[state], x, baseline, &c, 1);
+  // The input method shows its preedit text at the cursor.
+  if (RUX_WIDGET_HAS_FOCUS(widget) && nox_im_ready() && has_position_style(editable)) {
+    editable->ic_attr->spot_location = {
+        ilvoint16(x), ilvoint16((height + style->font->ascent - style->font->descent + 1) / 2)};
+    nox_ic_set_attr(editable->ic, editable->ic_attr, NOX_IC_SPOT_LOCATION);
   }
 }
 
@@ -809,11 +907,13 @@ void entry_style_set(RuxWidget *widget, RuxStyle *previous_style) {
   entry->scroll_offset = entry->char_offset[first];
   adjust_scroll(entry);
   set_backgrounds(entry);
+  update_ic_attr(entry);
 }
 
 void entry_state_changed(RuxWidget *widget, RuxStateType) {
   if (!RUX_WIDGET_REALIZED(widget)) return;
   set_backgrounds(as_entry(widget));
+  update_ic_attr(as_entry(widget));
   if (RUX_WIDGET_DRAWABLE(widget)) rux_widget_queue_clear(widget);
 }
 

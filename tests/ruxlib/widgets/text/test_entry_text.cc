@@ -88,6 +88,26 @@ TEST(Entry, InsertAndDeleteGoThroughTheSignals) {
   });
 }
 
+// A negative length means a zero-terminated text: measured first, whatever
+// its length, and the position lands behind it.
+TEST(Entry, NegativeLengthInsertsTheWholeText) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    for (const std::string &text : {std::string("hi"), std::string(64, 'm'),
+                                    std::string(100, 'w')}) {
+      RuxWidget *widget = entry_with(">");
+      Calls calls;
+      connect(widget, &calls);
+      ilvoint position = 1;
+      rux_editable_insert_text(ed(widget), text.c_str(), -1, &position);
+      EXPECT_EQ(std::string(rux_entry_get_text(entry_of(widget))), ">" + text);
+      EXPECT_EQ(position, ilvoint(text.size()) + 1);
+      EXPECT_EQ(calls.log, (std::vector<std::string>{"insert " + text + " @1", "changed"}));
+      rux_widget_destroy(widget);
+    }
+  });
+}
+
 TEST(Entry, MaximumLength) {
   ruxtest::in_child([] {
     ruxtest::start_toolkit();
@@ -135,6 +155,10 @@ TEST(Entry, SelectionBoundsFollowEdits) {
         {"delete across start", 3, 6, false, 2, 4, 2, 4},
         {"delete all of it", 3, 6, false, 2, 8, 2, 2},
         {"reversed bounds", 6, 3, true, 0, 0, 8, 5},
+        // Refused deletions change no text, so they move no bound.
+        {"refused: start behind end", 2, 6, false, 5, 3, 2, 6},
+        {"refused: end past the text", 2, 6, false, 3, 20, 2, 6},
+        {"refused: negative start", 2, 6, false, -1, 4, 2, 6},
     };
     for (const Case &c : cases) {
       RuxWidget *widget = entry_with("0123456789");
@@ -147,6 +171,24 @@ TEST(Entry, SelectionBoundsFollowEdits) {
       }
       EXPECT_EQ(ed(widget)->selection_start_pos, c.want_start) << c.what;
       EXPECT_EQ(ed(widget)->selection_end_pos, c.want_end) << c.what;
+      rux_widget_destroy(widget);
+    }
+  });
+}
+
+TEST(Entry, SelectedRegionIsClampedToTheText) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    struct Case {
+      ilvoint start, end;
+      ilvouint32 want_start, want_end;
+    };
+    const Case cases[] = {{2, 50, 2, 5}, {40, 1, 5, 1}, {-3, 2, 0, 2}, {1, -1, 1, 5}, {1, 3, 1, 3}};
+    for (const Case &c : cases) {
+      RuxWidget *widget = entry_with("hello");
+      rux_editable_select_region(ed(widget), c.start, c.end);
+      EXPECT_EQ(ed(widget)->selection_start_pos, c.want_start) << c.start << "," << c.end;
+      EXPECT_EQ(ed(widget)->selection_end_pos, c.want_end) << c.start << "," << c.end;
       rux_widget_destroy(widget);
     }
   });

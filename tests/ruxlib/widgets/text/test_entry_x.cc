@@ -1,64 +1,20 @@
-// The entry on the server: typing with real key events, PRIMARY offered to
-// and pasted from other clients, the clipboard, the hidden mode and the
-// scrolling of a long text.
+// The entry on the server: typing with real key events (keys the keyboard
+// map lacks too), PRIMARY offered to and pasted from other clients, the
+// clipboard, the hidden mode and the scrolling of a long text.
 #include <gtest/gtest.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <fstream>
-#include <functional>
-#include <sstream>
-#include <string>
-#include <thread>
 
 #include "ruxlib/core/toolkit_child.h"
 #include "ruxlib/core/window_test.h"
 #include "ruxlib/core/ruxselection.h"
+#include "support/logcapture.h"
+#include "text_x.h"
 
 RUX_TEST_X_SERVER();
 
-extern char **environ;
-
 namespace {
 
-std::string display() { return ruxtest::XServerEnvironment::display(); }
-
-bool pump_until(const std::function<bool()> &done, int seconds = 10) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (rux_events_pending())
-      rux_main_iteration_do(FALSE);
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-// Runs a peer while the main loop keeps answering it; gives its output.
-std::string run_peer(const std::string &command) {
-  char path[] = "/tmp/ruxtest-entry-XXXXXX";
-  int fd = mkstemp(path);
-  close(fd);
-  std::string line = "DISPLAY=" + display() + " " + command + " >" + path + " 2>/dev/null";
-  const char *argv[] = {"sh", "-c", line.c_str(), nullptr};
-  pid_t pid = 0;
-  posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char **>(argv), environ);
-  bool ended = pump_until([&] { return waitpid(pid, nullptr, WNOHANG) == pid; });
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    ADD_FAILURE() << "the peer did not end: " << command;
-  }
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream out;
-  out << file.rdbuf();
-  unlink(path);
-  return out.str();
-}
+using texttest::pump_until;
+using texttest::run_peer;
 
 // xclip -i keeps serving its selection in the background until another
 // client takes it; it offers only "STRING", so a paste falls back to it.
@@ -184,5 +140,19 @@ TEST(EntryX, LongTextScrollsToTheCursor) {
     ilvoint pos = ilvoint(app.editable()->current_pos);
     EXPECT_LE(entry->char_offset[pos], entry->scroll_offset + 5);
     EXPECT_GT(entry->char_offset[pos + 1], entry->scroll_offset + 5);
+  });
+}
+
+// xdotool types a key the map lacks by remapping a spare key code for it
+// and back: the mapping notifications name no window and are no news.
+TEST(EntryX, KeysTheMapLacks) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    App app;
+    ruxtest::LogCapture log;
+    app.xdotool("key --delay 20 a ssharp b");
+    EXPECT_TRUE(pump_until([&] { return app.text().size() == 3; })) << app.text();
+    EXPECT_EQ(app.text(), "a\xdf" "b");
+    EXPECT_FALSE(log.has(ILVO_LOG_LEVEL_MESSAGE, "unknown window")) << log.dump();
   });
 }
