@@ -3,6 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <ruxlib/rux.h>
 
+#ifdef RUX_BENCH_SIGCXX
+#include <sigc++/sigc++.h>
+#endif
+
 namespace {
 
 struct Emitter {
@@ -65,6 +69,19 @@ void BM_Emit(benchmark::State &state) {
   rux_object_unref(object);
 }
 BENCHMARK(BM_Emit)->Arg(0)->Arg(1)->Arg(4);
+
+#ifdef RUX_BENCH_SIGCXX
+// The same emission through libsigc++, as a peer: a signal with
+// state.range(0) slots calling the same handler.
+void BM_EmitSigcxx(benchmark::State &state) {
+  sigc::signal<void(RuxObject *, ilvopointer)> changed;
+  long calls = 0;
+  for (int i = 0; i < state.range(0); i++) changed.connect(sigc::ptr_fun(count_call));
+  for (auto _ : state) changed.emit(nullptr, &calls);
+  benchmark::DoNotOptimize(calls);
+}
+BENCHMARK(BM_EmitSigcxx)->Arg(0)->Arg(1)->Arg(4);
+#endif
 
 void BM_EmitByName(benchmark::State &state) {
   RuxObject *object = new_emitter();
