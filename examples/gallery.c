@@ -456,14 +456,46 @@ static RuxWidget *scrolled_grid(void) {
   return scrolled;
 }
 
+/* A layout of a thousand labels spread down 100,000 pixels, in a scrolled
+ * window: a label whose place is beyond the 16-bit reach of an X window
+ * waits unmapped until the bars or the wheel bring it near. */
+static RuxWidget *layout_demo(void) {
+  RuxWidget *scrolled = rux_scrolled_window_new(NULL, NULL);
+  RuxWidget *layout = rux_layout_new(NULL, NULL);
+  int i;
+  rux_scrolled_window_set_policy(RUX_SCROLLED_WINDOW(scrolled), RUX_POLICY_AUTOMATIC,
+                                 RUX_POLICY_AUTOMATIC);
+  /* Presses on the layout itself let the wheel scroll it. */
+  rux_widget_add_events(layout, NOX_BUTTON_PRESS_MASK);
+  rux_layout_set_size(RUX_LAYOUT(layout), 600, 100000);
+  for (i = 0; i < 1000; i++) {
+    char text[32];
+    RuxWidget *label;
+    snprintf(text, sizeof text, "Label %d at y %d", i + 1, i * 100);
+    label = rux_label_new(text);
+    rux_layout_put(RUX_LAYOUT(layout), label, (i % 3) * 80, i * 100);
+    rux_widget_show(label);
+  }
+  rux_container_add(RUX_CONTAINER(scrolled), layout);
+  rux_widget_set_usize(scrolled, 300, 200);
+  rux_widget_show_all(scrolled);
+  return scrolled;
+}
+
 static RuxWidget *scrolling_section(void) {
+  RuxWidget *row = rux_hbox_new(FALSE, 8);
   RuxWidget *paned = rux_hpaned_new();
   RuxWidget *left = rux_label_new("Drag the\nhandle to\nshare the\nwidth");
   /* The label keeps its width; the grid gets the rest. */
   rux_paned_pack1(RUX_PANED(paned), left, FALSE, FALSE);
   rux_paned_pack2(RUX_PANED(paned), scrolled_grid(), TRUE, TRUE);
   rux_widget_set_usize(paned, -1, 150);
-  return framed("A paned window and a scrolled window with a viewport", paned);
+  rux_box_pack_start(RUX_BOX(row),
+                     framed("A paned window and a scrolled window with a viewport", paned), TRUE,
+                     TRUE, 0);
+  rux_box_pack_start(RUX_BOX(row), framed("A layout 100,000 pixels tall", layout_demo()), FALSE,
+                     FALSE, 0);
+  return row;
 }
 
 static RuxWidget *values_page(void) {
@@ -605,12 +637,53 @@ static void on_show_password(RuxToggleButton *button, ilvopointer data) {
   rux_entry_set_visibility(RUX_ENTRY(password), rux_toggle_button_get_active(button));
 }
 
+static void on_spin_value(RuxAdjustment *adjustment, ilvopointer data) {
+  char text[64];
+  (void)data;
+  snprintf(text, sizeof text, "Spin button: %.1f", adjustment->value);
+  show_status(text);
+}
+
+static void on_combo_changed(RuxEditable *editable, ilvopointer data) {
+  char text[96];
+  (void)data;
+  snprintf(text, sizeof text, "Combo box: %s", rux_entry_get_text(RUX_ENTRY(editable)));
+  show_status(text);
+}
+
+/* A spin button (0 to 100 by 0.5, wrapping, numeric) and a combo box of
+ * fruit, packed into the entry page's box. */
+static void add_spin_and_combo(RuxBox *page) {
+  static const char *const fruit[] = {"Apple", "Apricot", "Banana", "Cherry", "Damson"};
+  RuxAdjustment *adjustment = RUX_ADJUSTMENT(rux_adjustment_new(50, 0, 100, 0.5f, 10, 0));
+  RuxWidget *spin = rux_spin_button_new(adjustment, 0.5f, 1);
+  RuxWidget *combo = rux_combo_new();
+  IlvoList *strings = NULL;
+  size_t i;
+  rux_spin_button_set_wrap(RUX_SPIN_BUTTON(spin), TRUE);
+  rux_spin_button_set_numeric(RUX_SPIN_BUTTON(spin), TRUE);
+  rux_signal_connect(RUX_OBJECT(adjustment), "value_changed", RUX_SIGNAL_FUNC(on_spin_value),
+                     NULL);
+  for (i = 0; i < sizeof fruit / sizeof fruit[0]; i++)
+    strings = ilvo_list_append(strings, (ilvopointer)fruit[i]);
+  rux_combo_set_popdown_strings(RUX_COMBO(combo), strings);
+  ilvo_list_free(strings);
+  rux_combo_set_use_arrows_always(RUX_COMBO(combo), TRUE);
+  rux_signal_connect(RUX_OBJECT(RUX_COMBO(combo)->entry), "changed",
+                     RUX_SIGNAL_FUNC(on_combo_changed), NULL);
+  rux_box_pack_start(page, spin, FALSE, FALSE, 0);
+  rux_box_pack_start(page, combo, FALSE, FALSE, 0);
+  rux_widget_show(spin);
+  rux_widget_show(combo);
+}
+
 static RuxWidget *entry_page(void) {
   static const char *const labels[] = {"Plain", "Password", "At most 8 characters", "Read only"};
   RuxWidget *box = rux_vbox_new(FALSE, 8);
   RuxWidget *table = rux_table_new(4, 2, FALSE);
   RuxWidget *entries[4];
   RuxWidget *show = rux_check_button_new_with_label("Show the password");
+  RuxWidget *spin_and_combo;
   int i;
 
   entries[0] = rux_entry_new();
@@ -641,6 +714,11 @@ static RuxWidget *entry_page(void) {
   rux_signal_connect(RUX_OBJECT(show), "toggled", RUX_SIGNAL_FUNC(on_show_password), NULL);
   rux_box_pack_start(RUX_BOX(box), framed("Entries", table), FALSE, FALSE, 0);
   rux_box_pack_start(RUX_BOX(box), show, FALSE, FALSE, 0);
+  spin_and_combo = rux_hbox_new(FALSE, 8);
+  rux_container_set_border_width(RUX_CONTAINER(spin_and_combo), 4);
+  add_spin_and_combo(RUX_BOX(spin_and_combo));
+  rux_box_pack_start(RUX_BOX(box), framed("A spin button and a combo box", spin_and_combo), FALSE,
+                     FALSE, 0);
   return box;
 }
 
@@ -686,6 +764,82 @@ static void on_open_dialog(RuxWidget *widget, ilvopointer data) {
   open_dialog();
 }
 
+/* The dialogs page: a swatch and the buttons that open the colour
+ * selection dialog, whose "OK" paints the swatch in the colour chosen, and
+ * the input device dialog.  One of each is open at a time. */
+static RuxWidget *swatch;
+static NoxColor swatch_colour;
+static int swatch_allocated;
+static ilvodouble swatch_rgb[4] = {0.2, 0.4, 0.6, 1.0};
+static RuxWidget *colour_dialog;
+static RuxWidget *input_dialog;
+
+static ilvoint on_swatch_expose(RuxWidget *area, NoxEventExpose *event, ilvopointer data) {
+  NoxGC *gc = nox_gc_new(area->window);
+  (void)data;
+  nox_gc_set_foreground(gc, &swatch_colour);
+  nox_draw_rectangle(area->window, gc, TRUE, event->area.x, event->area.y, event->area.width,
+                     event->area.height);
+  nox_gc_unref(gc);
+  return TRUE;
+}
+
+/* The swatch's colour cell is given back before the next one is taken. */
+static void paint_swatch(void) {
+  NoxColormap *colormap = rux_widget_get_colormap(swatch);
+  if (swatch_allocated) nox_colormap_free_colors(colormap, &swatch_colour, 1);
+  swatch_colour.red = (ilvouint16)(swatch_rgb[0] * 65535);
+  swatch_colour.green = (ilvouint16)(swatch_rgb[1] * 65535);
+  swatch_colour.blue = (ilvouint16)(swatch_rgb[2] * 65535);
+  swatch_allocated = nox_color_alloc(colormap, &swatch_colour);
+  rux_widget_queue_draw(swatch);
+}
+
+static void on_swatch_realize(RuxWidget *area, ilvopointer data) {
+  (void)area;
+  (void)data;
+  paint_swatch();
+}
+
+static void on_colour_chosen(RuxButton *button, RuxColorSelectionDialog *dialog) {
+  (void)button;
+  rux_color_selection_get_color(RUX_COLOR_SELECTION(dialog->colorsel), swatch_rgb);
+  paint_swatch();
+  show_status("colour applied");
+  rux_widget_destroy(RUX_WIDGET(dialog));
+}
+
+static void on_pick_colour(RuxButton *button, ilvopointer data) {
+  RuxColorSelectionDialog *dialog;
+  (void)button;
+  (void)data;
+  if (colour_dialog) return;
+  colour_dialog = rux_color_selection_dialog_new("Swatch colour");
+  dialog = RUX_COLOR_SELECTION_DIALOG(colour_dialog);
+  rux_color_selection_set_color(RUX_COLOR_SELECTION(dialog->colorsel), swatch_rgb);
+  rux_signal_connect(RUX_OBJECT(colour_dialog), "destroy", RUX_SIGNAL_FUNC(rux_widget_destroyed),
+                     &colour_dialog);
+  rux_signal_connect(RUX_OBJECT(dialog->ok_button), "clicked", RUX_SIGNAL_FUNC(on_colour_chosen),
+                     dialog);
+  rux_signal_connect_object(RUX_OBJECT(dialog->cancel_button), "clicked",
+                            RUX_SIGNAL_FUNC(rux_widget_destroy), RUX_OBJECT(colour_dialog));
+  rux_widget_show(colour_dialog);
+}
+
+static void on_input_devices(RuxButton *button, ilvopointer data) {
+  RuxInputDialog *dialog;
+  (void)button;
+  (void)data;
+  if (input_dialog) return;
+  input_dialog = rux_input_dialog_new();
+  dialog = RUX_INPUT_DIALOG(input_dialog);
+  rux_signal_connect(RUX_OBJECT(input_dialog), "destroy", RUX_SIGNAL_FUNC(rux_widget_destroyed),
+                     &input_dialog);
+  rux_signal_connect_object(RUX_OBJECT(dialog->close_button), "clicked",
+                            RUX_SIGNAL_FUNC(rux_widget_destroy), RUX_OBJECT(input_dialog));
+  rux_widget_show(input_dialog);
+}
+
 static RuxWidget *dialogs_page(void) {
   RuxWidget *box = rux_vbox_new(FALSE, 8);
   RuxWidget *row = rux_hbox_new(FALSE, 8);
@@ -716,7 +870,19 @@ static RuxWidget *dialogs_page(void) {
   tip(button, "A window with a content area and an action area");
   rux_button_box_set_layout(RUX_BUTTON_BOX(buttons), RUX_BUTTONBOX_START);
   rux_container_add(RUX_CONTAINER(buttons), button);
+  button = rux_button_new_with_label("Colour selection...");
+  rux_signal_connect(RUX_OBJECT(button), "clicked", RUX_SIGNAL_FUNC(on_pick_colour), NULL);
+  tip(button, "Choose the swatch's colour");
+  rux_container_add(RUX_CONTAINER(buttons), button);
+  button = rux_button_new_with_label("Input devices...");
+  rux_signal_connect(RUX_OBJECT(button), "clicked", RUX_SIGNAL_FUNC(on_input_devices), NULL);
+  rux_container_add(RUX_CONTAINER(buttons), button);
   rux_box_pack_start(RUX_BOX(box), buttons, FALSE, FALSE, 0);
+  swatch = rux_drawing_area_new();
+  rux_drawing_area_size(RUX_DRAWING_AREA(swatch), 120, 40);
+  rux_signal_connect(RUX_OBJECT(swatch), "expose_event", RUX_SIGNAL_FUNC(on_swatch_expose), NULL);
+  rux_signal_connect(RUX_OBJECT(swatch), "realize", RUX_SIGNAL_FUNC(on_swatch_realize), NULL);
+  rux_box_pack_start(RUX_BOX(box), framed("Swatch", swatch), FALSE, FALSE, 0);
   return box;
 }
 
