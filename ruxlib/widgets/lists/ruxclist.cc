@@ -2773,8 +2773,7 @@ RuxDirectionType clist_focus(RuxContainer *container, RuxDirectionType direction
       return answer(false);
     case RUX_DIR_TAB_BACKWARD:
     case RUX_DIR_UP:
-      if (!title_has_focus(clist) && has_flag(clist, RUX_CLIST_FOCUS_AWAY) && clist->rows &&
-          !RUX_WIDGET_HAS_FOCUS(widget)) {
+      if (!title_has_focus(clist) && has_flag(clist, RUX_CLIST_FOCUS_AWAY) && clist->rows) {
         enter_body(clist);
         return answer(true);
       }
@@ -3346,8 +3345,7 @@ void draw_rows(RuxCList *clist, NoxRectangle *area) {
   for (; link && row <= last; row++, link = link->next)
     class_of(clist)->draw_row(clist, area, row, row_of(link));
   if (!area && row <= last) {
-    ilvoint y = row_top(clist, row) + clist->row_height;
-    nox_window_clear_area(clist->list_window, 0, std::max(0, y), 0, 0);
+    nox_window_clear_area(clist->list_window, 0, std::max(0, row_top(clist, row)), 0, 0);
   }
 }
 

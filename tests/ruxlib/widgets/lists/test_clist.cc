@@ -145,8 +145,8 @@ TEST(CList, CellsAndRowData) {
     ruxtest::start_toolkit();
     Discarded rows(3);
     RuxCList *clist = rows.clist;
-    EXPECT_EQ(rux_clist_get_cell_type(clist, 3, 0), RuxCellType(-1));
-    EXPECT_EQ(rux_clist_get_cell_type(clist, 0, 3), RuxCellType(-1));
+    EXPECT_EQ(int(rux_clist_get_cell_type(clist, 3, 0)), -1);
+    EXPECT_EQ(int(rux_clist_get_cell_type(clist, 0, 3)), -1);
     EXPECT_FALSE(rux_clist_get_text(clist, 0, 5, nullptr));
     EXPECT_TRUE(rux_clist_get_text(clist, 1, 1, nullptr));
 
