@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lists_test.h"
+#include "noxlib/test_draw_pixels.h"
 #include "support/logcapture.h"
 
 RUX_TEST_X_SERVER();
@@ -480,6 +481,127 @@ TEST(CListInput, ReorderDragInsideOneList) {
     xdotool("mouseup 1");
     EXPECT_TRUE(windowtest::settles([&] { return rows.order() != "r0 r1 r2 r3 r4 r5"; }));
     EXPECT_EQ(rows.order(), "r0 r2 r3 r1 r4 r5");
+  });
+}
+
+TEST(CList, TallListRequestsAtMost32767) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    Discarded rows(0, RUX_SELECTION_SINGLE, false);
+    rux_clist_set_row_height(rows.clist, 20);
+    rux_clist_freeze(rows.clist);
+    for (int i = 0; i < 2000; i++) rows.append("r", "");
+    rux_clist_thaw(rows.clist);
+    RuxRequisition requisition;
+    rux_widget_size_request(rows.widget, &requisition);
+    EXPECT_EQ(requisition.height, 32767);
+  });
+}
+
+TEST(CList, TitleButtonsCoverColumnsWithoutButtons) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    Rows rows(2, RUX_SELECTION_SINGLE, false);
+    RuxCList *clist = rows.clist;
+    rux_clist_set_column_title(clist, 2, "Third");
+    rux_clist_column_titles_show(clist);
+    for (int i = 0; i < 3; i++) rux_clist_set_column_width(clist, i, 30 + 10 * i);
+    liststest::Shown shown(rows.widget);
+    drain();
+    RuxCListColumn *column = clist->column_info;
+    EXPECT_EQ(column[1].button, nullptr);
+    EXPECT_EQ(column[0].button->allocation.width,
+              column[0].area.width + 7 + column[1].area.width + 7);
+    EXPECT_TRUE(nox_window_is_visible(column[0].resize_window));
+    EXPECT_FALSE(nox_window_is_visible(column[1].resize_window));
+    EXPECT_TRUE(nox_window_is_visible(column[2].resize_window));
+    EXPECT_EQ(column[2].button->allocation.x, column[0].button->allocation.x +
+                                                  column[0].button->allocation.width);
+  });
+}
+
+std::vector<int> clicked;
+void note_click(RuxCList *, ilvoint column, ilvopointer) { clicked.push_back(column); }
+
+TEST(CListInput, PassiveTitlesSwallowClicks) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    Rows rows(2);
+    clicked.clear();
+    rux_signal_connect(RUX_OBJECT(rows.widget), "click_column", RUX_SIGNAL_FUNC(note_click),
+                       nullptr);
+    liststest::Shown shown(rows.widget);
+    RuxWidget *button = rows.clist->column_info[1].button;
+    // The pointer enters the title anew each time: a passive title never
+    // hears of the pointer crossing into it.
+    auto click_title = [&] {
+      xdotool("sleep 0.3");
+      liststest::point_into(rows.clist->column_info[0].button, 5, 5);
+      drain();
+      liststest::point_into(button, 10, 5);
+      drain();
+      xdotool("click 1");
+      drain();
+    };
+    rux_clist_column_titles_passive(rows.clist);
+    click_title();
+    EXPECT_TRUE(clicked.empty());
+    EXPECT_FALSE(RUX_WIDGET_CAN_FOCUS(button));
+    rux_clist_column_title_active(rows.clist, 1);
+    click_title();
+    EXPECT_EQ(clicked, std::vector<int>{1});
+    EXPECT_TRUE(RUX_WIDGET_CAN_FOCUS(button));
+  });
+}
+
+TEST(CListInput, RowsDrawTheirStateAndColours) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    Rows rows(3, RUX_SELECTION_MULTIPLE);
+    RuxCList *clist = rows.clist;
+    NoxColor red = {0, 0xffff, 0, 0};
+    rux_clist_set_background(clist, 1, &red);
+    rux_clist_set_background(clist, 2, &red);
+    rux_clist_select_row(clist, 2, 0);
+    liststest::Shown shown(rows.widget);
+    drain();
+    auto pixel_in_row = [&](int row) {
+      nox_flush();
+      return drawtest::pixel_at(clist->list_window, clist->list_window_width - 3,
+                                row * (clist->row_height + 1) + 1 + clist->row_height / 2);
+    };
+    RuxStyle *style = rows.widget->style;
+    EXPECT_EQ(pixel_in_row(0), style->base[RUX_STATE_NORMAL].pixel);
+    auto *row1 = static_cast<RuxCListRow *>(clist->row_list->next->data);
+    EXPECT_EQ(pixel_in_row(1), row1->background.pixel);
+    EXPECT_EQ(row1->background.pixel, 0xff0000u);
+    EXPECT_EQ(pixel_in_row(2), style->bg[RUX_STATE_SELECTED].pixel);
+    // The line below the last row has the active base colour.
+    nox_flush();
+    EXPECT_EQ(drawtest::pixel_at(clist->list_window, 5, 3 * (clist->row_height + 1)),
+              style->base[RUX_STATE_ACTIVE].pixel);
+  });
+}
+
+TEST(CListInput, AutoScrollTimersEndWithTheWindows) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    ShownRows rows(RUX_SELECTION_EXTENDED);
+    RuxCList *clist = rows.clist;
+    rows.point_at(2);
+    drain();
+    xdotool("mousedown 1");
+    drain();
+    ilvoint x = 0, y = 0;
+    nox_window_get_origin(clist->list_window, &x, &y);
+    windowtest::warp_pointer(x + 20, y + clist->list_window_height + 30);
+    EXPECT_TRUE(windowtest::settles([&] { return clist->vscroll_timer != 0; }));
+    rux_widget_unrealize(rows.widget);
+    EXPECT_EQ(clist->vscroll_timer, 0u);
+    EXPECT_EQ(clist->hscroll_timer, 0u);
+    EXPECT_FALSE(nox_pointer_is_grabbed());
+    xdotool("mouseup 1");
+    drain();
   });
 }
 
