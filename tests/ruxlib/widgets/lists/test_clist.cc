@@ -605,4 +605,37 @@ TEST(CListInput, AutoScrollTimersEndWithTheWindows) {
   });
 }
 
+// Tab walks the titles and then the body; Shift+Tab enters the body first.
+TEST(CListInput, FocusMovesBetweenTitlesAndBody) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    Rows rows(3, RUX_SELECTION_BROWSE);
+    RuxCList *clist = rows.clist;
+    liststest::Shown shown(rows.widget);
+    RuxContainer *window = RUX_CONTAINER(shown.window);
+    auto focused = [&]() -> std::string {
+      RuxWidget *focus = reinterpret_cast<RuxWindow *>(shown.window)->focus_widget;
+      if (focus == rows.widget) return "body";
+      for (int i = 0; i < 3; i++)
+        if (focus == clist->column_info[i].button) return "title " + std::to_string(i);
+      return focus ? "other" : "none";
+    };
+    std::vector<std::string> forward;
+    for (int i = 0; i < 5; i++) {
+      bool moved = rux_container_focus(window, RUX_DIR_TAB_FORWARD) != 0;
+      forward.push_back(moved ? focused() : "left");
+    }
+    EXPECT_EQ(forward,
+              (std::vector<std::string>{"title 0", "title 1", "title 2", "body", "left"}));
+    EXPECT_EQ(rows.selection(), "0");
+  });
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    Rows rows(3, RUX_SELECTION_BROWSE);
+    liststest::Shown shown(rows.widget);
+    EXPECT_NE(rux_container_focus(RUX_CONTAINER(shown.window), RUX_DIR_TAB_BACKWARD), 0);
+    EXPECT_EQ(reinterpret_cast<RuxWindow *>(shown.window)->focus_widget, rows.widget);
+  });
+}
+
 }  // namespace
