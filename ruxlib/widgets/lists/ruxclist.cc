@@ -421,7 +421,8 @@ void column_auto_resize(RuxCList *clist, RuxCListRow *clist_row, ilvoint column,
     width = std::max(width, cell_width(clist, row_of(link), column));
     if (width == info.width) return;
   }
-  if (width < info.width) rux_clist_set_column_width(clist, column, std::max(width, info.min_width));
+  if (width < info.width)
+    rux_clist_set_column_width(clist, column, std::max(width, info.min_width));
 }
 
 void real_set_cell_contents(RuxCList *clist, RuxCListRow *clist_row, ilvoint column,
@@ -593,7 +594,8 @@ ilvoint real_insert_row(RuxCList *clist, ilvoint row, ilvochar *text[]) {
     }
   }
   clist->rows++;
-  if (clist->row_height && row < (0 - clist->voffset) / pitch(clist)) clist->voffset -= pitch(clist);
+  if (clist->row_height && row < (0 - clist->voffset) / pitch(clist))
+    clist->voffset -= pitch(clist);
 
   shift_selection(clist, row, 1);
   if (clist->rows == 1) {
@@ -621,7 +623,8 @@ void real_remove_row(RuxCList *clist, ilvoint row) {
   unlink_row(clist, link);
   ilvo_list_free_1(link);
   rux_clist_forget_row_link(clist);
-  if (clist->row_height && row < (0 - clist->voffset) / pitch(clist)) clist->voffset += pitch(clist);
+  if (clist->row_height && row < (0 - clist->voffset) / pitch(clist))
+    clist->voffset += pitch(clist);
 
   shift_selection(clist, row, -1);
   if (clist->selection_mode == RUX_SELECTION_BROWSE && !clist->selection &&
@@ -660,7 +663,8 @@ void real_clear(RuxCList *clist) {
   unset_flag(clist, RUX_CLIST_AUTO_RESIZE_BLOCKED);
 
   for (ilvoint i = 0; i < clist->columns; i++)
-    if (clist->column_info[i].auto_resize) rux_clist_set_column_width(clist, i, title_width(clist, i));
+    if (clist->column_info[i].auto_resize)
+      rux_clist_set_column_width(clist, i, title_width(clist, i));
 
   if (clist->vadjustment) {
     rux_adjustment_set_value(clist->vadjustment, 0.0);
@@ -1822,23 +1826,23 @@ NoxWindow *new_child_window(RuxCList *clist, NoxWindow *parent, const NoxRectang
   return window;
 }
 
+// Attaches the row and cell styles to the list window (or detaches them)
+// and allocates the rows' own colours.
 void attach_row_styles(RuxCList *clist, bool attach) {
   NoxColormap *colormap = rux_widget_get_colormap(as_widget(clist));
   for (IlvoList *link = clist->row_list; link; link = link->next) {
     RuxCListRow *clist_row = row_of(link);
-    if (clist_row->style)
-      clist_row->style = attach ? rux_style_attach(clist_row->style, clist->list_window)
-                                : (rux_style_detach(clist_row->style), clist_row->style);
-    if (attach && clist_row->fg_set) nox_color_alloc(colormap, &clist_row->foreground);
-    if (attach && clist_row->bg_set) nox_color_alloc(colormap, &clist_row->background);
-    for (ilvoint i = 0; i < clist->columns; i++) {
-      RuxStyle *&style = clist_row->cells[i].style;
-      if (!style) continue;
+    auto attach_style = [&](RuxStyle *&style) {
+      if (!style) return;
       if (attach)
         style = rux_style_attach(style, clist->list_window);
       else
         rux_style_detach(style);
-    }
+    };
+    attach_style(clist_row->style);
+    for (ilvoint i = 0; i < clist->columns; i++) attach_style(clist_row->cells[i].style);
+    if (attach && clist_row->fg_set) nox_color_alloc(colormap, &clist_row->foreground);
+    if (attach && clist_row->bg_set) nox_color_alloc(colormap, &clist_row->background);
   }
 }
 
@@ -1896,7 +1900,8 @@ void clist_realize(RuxWidget *widget) {
   values.function = NOX_XOR;
   values.subwindow_mode = NOX_INCLUDE_INFERIORS;
   clist->xor_gc = nox_gc_new_with_values(
-      widget->window, &values, NoxGCValuesMask(NOX_GC_FOREGROUND | NOX_GC_FUNCTION | NOX_GC_SUBWINDOW));
+      widget->window, &values,
+      NoxGCValuesMask(NOX_GC_FOREGROUND | NOX_GC_FUNCTION | NOX_GC_SUBWINDOW));
   if (add_mode(clist)) set_dashed_lines(clist, true);
   attach_row_styles(clist, true);
   compute_row_height(clist);
@@ -2102,7 +2107,8 @@ void hadjustment_value_changed(RuxAdjustment *adjustment, ilvopointer data) {
   area.width = ilvouint16(dx);
   wait_for_copy_exposures(clist);
 
-  if (RUX_WIDGET_CAN_FOCUS(as_widget(clist)) && body_has_focus(clist) && row_in_list(clist, clist->focus_row)) {
+  if (RUX_WIDGET_CAN_FOCUS(as_widget(clist)) && body_has_focus(clist) &&
+      row_in_list(clist, clist->focus_row)) {
     if (dashed_focus) {
       ilvoint focus_row = clist->focus_row;
       clist->focus_row = -1;
@@ -2265,8 +2271,8 @@ void rux_clist_moveto(RuxCList *clist, ilvoint row, ilvoint column, ilvofloat ro
   col_align = std::clamp(col_align, 0.0f, 1.0f);
   if (column >= 0 && clist->hadjustment) {
     const NoxRectangle &area = clist->column_info[column].area;
-    ilvoint x = area.x - COLUMN_INSET - CELL_SPACING -
-                ilvoint(col_align * ilvofloat(clist->list_window_width - area.width - COLUMN_PADDING));
+    ilvoint slack = clist->list_window_width - area.width - COLUMN_PADDING;
+    ilvoint x = area.x - COLUMN_INSET - CELL_SPACING - ilvoint(col_align * ilvofloat(slack));
     if (x < 0)
       x = 0;
     else if (x > list_width(clist) - clist->list_window_width)
@@ -3733,11 +3739,6 @@ void clist_init(ilvopointer object, ilvopointer) {
                                  free_row_cursor);
 }
 
-// Redraws a row whose look changed, and refits automatic columns.
-void row_changed(RuxCList *clist, ilvoint row, RuxCListRow *clist_row) {
-  redraw_row(clist, row, clist_row);
-}
-
 }  // namespace
 
 RuxType rux_clist_get_type(void) {
@@ -3772,9 +3773,9 @@ void rux_clist_construct(RuxCList *clist, ilvoint columns, ilvochar *titles[]) {
     clist->row_chunk = ilvo_mem_chunk_new("clist row mem chunk", sizeof(RuxCListRow),
                                           sizeof(RuxCListRow) * 64, ILVO_ALLOC_AND_FREE);
   if (!clist->cell_chunk)
-    clist->cell_chunk = ilvo_mem_chunk_new("clist cell mem chunk", ilvoint(sizeof(RuxCell)) * columns,
-                                           sizeof(RuxCell) * ilvoulong(columns) * 64,
-                                           ILVO_ALLOC_AND_FREE);
+    clist->cell_chunk =
+        ilvo_mem_chunk_new("clist cell mem chunk", ilvoint(sizeof(RuxCell)) * columns,
+                           sizeof(RuxCell) * ilvoulong(columns) * 64, ILVO_ALLOC_AND_FREE);
   clist->columns = columns;
   clist->column_info =
       static_cast<RuxCListColumn *>(ilvo_malloc0(sizeof(RuxCListColumn) * ilvoulong(columns)));
@@ -3881,7 +3882,7 @@ void set_contents(RuxCList *clist, ilvoint row, ilvoint column, RuxCellType type
   if (pixmap && mask) nox_bitmap_ref(mask);
   class_of(clist)->set_cell_contents(clist, clist_row, column, type, text, spacing, pixmap,
                                      pixmap ? mask : nullptr);
-  row_changed(clist, row, clist_row);
+  redraw_row(clist, row, clist_row);
 }
 
 }  // namespace
@@ -3945,7 +3946,7 @@ void rux_clist_set_shift(RuxCList *clist, ilvoint row, ilvoint column, ilvoint v
   clist_row->cells[column].vertical = ilvoint16(vertical);
   clist_row->cells[column].horizontal = ilvoint16(horizontal);
   if (fit) column_auto_resize(clist, clist_row, column, old_width);
-  row_changed(clist, row, clist_row);
+  redraw_row(clist, row, clist_row);
 }
 
 void rux_clist_set_row_data(RuxCList *clist, ilvoint row, ilvopointer data) {
@@ -3990,7 +3991,7 @@ void set_row_color(RuxCList *clist, ilvoint row, NoxColor *color, bool foregroun
     clist_row->fg_set = color ? TRUE : FALSE;
   else
     clist_row->bg_set = color ? TRUE : FALSE;
-  row_changed(clist, row, clist_row);
+  redraw_row(clist, row, clist_row);
 }
 
 }  // namespace
@@ -4014,7 +4015,7 @@ void rux_clist_set_cell_style(RuxCList *clist, ilvoint row, ilvoint column, RuxS
   release_style(clist, clist_row->cells[column].style);
   clist_row->cells[column].style = adopt_style(clist, style);
   if (fit) column_auto_resize(clist, clist_row, column, old_width);
-  row_changed(clist, row, clist_row);
+  redraw_row(clist, row, clist_row);
 }
 
 RuxStyle *rux_clist_get_cell_style(RuxCList *clist, ilvoint row, ilvoint column) {
@@ -4031,13 +4032,14 @@ void rux_clist_set_row_style(RuxCList *clist, ilvoint row, RuxStyle *style) {
   std::vector<ilvoint> old_widths(size_t(clist->columns), 0);
   if (measure)
     for (ilvoint i = 0; i < clist->columns; i++)
-      if (clist->column_info[i].auto_resize) old_widths[size_t(i)] = cell_width(clist, clist_row, i);
+      if (clist->column_info[i].auto_resize)
+        old_widths[size_t(i)] = cell_width(clist, clist_row, i);
   release_style(clist, clist_row->style);
   clist_row->style = adopt_style(clist, style);
   if (measure)
     for (ilvoint i = 0; i < clist->columns; i++)
       column_auto_resize(clist, clist_row, i, old_widths[size_t(i)]);
-  row_changed(clist, row, clist_row);
+  redraw_row(clist, row, clist_row);
 }
 
 RuxStyle *rux_clist_get_row_style(RuxCList *clist, ilvoint row) {

@@ -112,7 +112,7 @@ TEST(CList, InsertingRows) {
     };
     const Case cases[] = {
         {"append", -1, "r0 r1 r2 new", 3},   {"prepend", -2, "new r0 r1 r2", 0},
-        {"insert 1", 1, "new0 r0 r1 r2", 0},  {"insert at rows", 3, "r0 r1 r2 new", 3},
+        {"insert 1", 1, "r0 new r1 r2", 1},   {"insert at rows", 3, "r0 r1 r2 new", 3},
         {"insert below 0", -7, "r0 r1 r2 new", 3}, {"insert past end", 9, "r0 r1 r2 new", 3},
     };
     for (const Case &c : cases) {
@@ -125,14 +125,8 @@ TEST(CList, InsertingRows) {
         index = rux_clist_prepend(rows.clist, text);
       else
         index = rux_clist_insert(rows.clist, c.position, text);
-      std::string expected = c.order;
-      if (std::string(c.what) == "insert 1") {
-        expected = "r0 new r1 r2";
-        EXPECT_EQ(index, 1) << c.what;
-      } else {
-        EXPECT_EQ(index, c.index) << c.what;
-      }
-      EXPECT_EQ(rows.order(), expected) << c.what;
+      EXPECT_EQ(index, c.index) << c.what;
+      EXPECT_EQ(rows.order(), c.order) << c.what;
       EXPECT_EQ(rux_clist_get_cell_type(rows.clist, index, 1), RUX_CELL_EMPTY) << c.what;
       EXPECT_EQ(static_cast<RuxCListRow *>(rows.clist->row_list_tail->data),
                 static_cast<RuxCListRow *>(ilvo_list_last(rows.clist->row_list)->data))
@@ -291,7 +285,8 @@ TEST(CList, SortIsStableWithRowData) {
     // The links run both ways after a sort.
     std::string backwards;
     for (IlvoList *link = clist->row_list_tail; link; link = link->prev) {
-      backwards += std::to_string(ILVO_POINTER_TO_INT(static_cast<RuxCListRow *>(link->data)->data));
+      ilvopointer data = static_cast<RuxCListRow *>(link->data)->data;
+      backwards += std::to_string(ILVO_POINTER_TO_INT(data));
       if (!link->prev) {
         EXPECT_EQ(link, clist->row_list);
       }
