@@ -3,6 +3,7 @@
 // real clicks and keys, scrolling, and a reorder drag inside one list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -630,6 +631,39 @@ TEST(CListInput, FocusMovesBetweenTitlesAndBody) {
     liststest::Shown shown(rows.widget);
     EXPECT_NE(rux_container_focus(RUX_CONTAINER(shown.window), RUX_DIR_TAB_BACKWARD), 0);
     EXPECT_EQ(reinterpret_cast<RuxWindow *>(shown.window)->focus_widget, rows.widget);
+  });
+}
+
+// Dragging a column's resize handle: the width follows the pointer and
+// stops at the column's minimum.
+TEST(CListInput, ResizeHandleDrag) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    Rows rows(3);
+    RuxCList *clist = rows.clist;
+    rux_clist_set_column_width(clist, 0, 60);
+    rux_clist_set_column_min_width(clist, 0, 20);
+    liststest::Shown shown(rows.widget);
+    auto drag_handle = [&](int dx) {
+      xdotool("sleep 0.3");
+      ilvoint x = 0, y = 0;
+      nox_window_get_origin(clist->column_info[0].resize_window, &x, &y);
+      windowtest::warp_pointer(x + 3, y + 3);
+      drain();
+      xdotool("mousedown 1");
+      drain();
+      EXPECT_TRUE(clist->flags & RUX_CLIST_RESIZING_COLUMN);
+      windowtest::warp_pointer(std::max(1, x + 3 + dx), y + 3);
+      drain();
+      xdotool("mouseup 1");
+      drain();
+      EXPECT_FALSE(clist->flags & RUX_CLIST_RESIZING_COLUMN);
+      EXPECT_FALSE(nox_pointer_is_grabbed());
+    };
+    drag_handle(30);
+    EXPECT_NEAR(clist->column_info[0].width, 90, 1);
+    drag_handle(-200);  // to the screen's left edge, past the minimum
+    EXPECT_EQ(clist->column_info[0].width, 20);
   });
 }
 
