@@ -3008,7 +3008,7 @@ void clist_drag_leave(RuxWidget *widget, NoxDragContext *context, ilvouint) {
   RuxCListDestInfo *dest = drag_dest_of(context);
   if (!dest) return;
   if (dest->cell.row >= 0 && own_reorder_drag(clist, context)) erase_drop_mark(clist, dest);
-  ilvo_dataset_id_set_data_full(context, drag_dest_id(), nullptr, nullptr);
+  ilvo_dataset_id_remove_data(context, drag_dest_id());
 }
 
 ilvoboolean clist_drag_motion(RuxWidget *widget, NoxDragContext *context, ilvoint x, ilvoint y,
@@ -3123,7 +3123,7 @@ void clist_drag_data_received(RuxWidget *widget, NoxDragContext *context, ilvoin
   ilvoint target = dest->cell.row + (dest->insert_pos == RUX_CLIST_DRAG_AFTER ? 1 : 0);
   if (source < target) target--;
   if (target != source) rux_clist_row_move(clist, source, target);
-  ilvo_dataset_id_set_data_full(context, drag_dest_id(), nullptr, nullptr);
+  ilvo_dataset_id_remove_data(context, drag_dest_id());
 }
 
 void real_draw_drag_highlight(RuxCList *clist, RuxCListRow *, ilvoint row, RuxCListDragPos pos) {
