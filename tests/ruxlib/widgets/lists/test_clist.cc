@@ -667,4 +667,29 @@ TEST(CListInput, ResizeHandleDrag) {
   });
 }
 
+// A list wider than its window scrolls sideways, titles and all.
+TEST(CListInput, HorizontalScrollingMovesTheTitles) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    ShownRows rows(RUX_SELECTION_BROWSE, 5);
+    RuxCList *clist = rows.clist;
+    for (int i = 0; i < 3; i++) rux_clist_set_column_width(clist, i, 150);
+    drain();
+    RuxAdjustment *h = rux_clist_get_hadjustment(clist);
+    ASSERT_GT(h->upper, h->page_size);
+    RuxWidget *last_title = clist->column_info[2].button;
+    ilvoint title_x = last_title->allocation.x;
+    rux_clist_moveto(clist, -1, 2, 0, 0);
+    drain();
+    EXPECT_GT(h->value, 0);
+    EXPECT_EQ(clist->hoffset, -ilvoint(h->value));
+    EXPECT_EQ(last_title->allocation.x, title_x + clist->hoffset);
+    rows.run("1 k:Home");
+    EXPECT_EQ(h->value, 0);
+    EXPECT_EQ(last_title->allocation.x, title_x);
+    rows.run("k:End");
+    EXPECT_FLOAT_EQ(h->value, h->upper - h->page_size);
+  });
+}
+
 }  // namespace
