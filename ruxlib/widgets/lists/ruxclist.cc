@@ -2588,7 +2588,6 @@ void rerun_motion(RuxCList *clist) {
   NoxEvent event = {};
   event.motion.type = NOX_MOTION_NOTIFY;
   event.motion.send_event = 1;
-  event.motion.is_hint = 1;
   clist_motion(as_widget(clist), &event.motion);
 }
 
