@@ -698,7 +698,8 @@ void populate(RuxFileSelection *fs, const char *rel_path, bool try_complete) {
   ilvo_return_if_fail(RUX_IS_FILE_SELECTION (fs));
   CmplState *state = fs->cmpl_state;
   std::string text = rel_path;
-  if (ilvo_platform_path_is_root(cmpl_reference_path(state)) && (text == "../" || text == "./")) {
+  if (cmpl_state_ok(state) && ilvo_platform_path_is_root(cmpl_reference_path(state)) &&
+      (text == "../" || text == "./")) {
     text.clear();
     try_complete = false;
   }
