@@ -12,3 +12,13 @@ ilvoboolean ilvo_platform_query_drives(ilvouint *current_drive, ilvoulong *drive
 }
 
 ilvoboolean ilvo_platform_drive_ready(ilvouint) { return FALSE; }
+
+ilvouint ilvo_platform_path_root_length(const ilvochar *path) {
+  return path && path[0] == '/' ? 1 : 0;
+}
+
+ilvoboolean ilvo_platform_path_is_root(const ilvochar *path) {
+  return path && path[0] == '/' && path[1] == '\0';
+}
+
+const ilvochar *ilvo_platform_current_root(void) { return "/"; }

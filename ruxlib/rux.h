@@ -108,6 +108,7 @@
 #include <ruxlib/widgets/dialogs/ruxgamma.h>
 #include <ruxlib/widgets/dialogs/ruxcolorsel.h>
 #include <ruxlib/widgets/dialogs/ruxinputdialog.h>
+#include <ruxlib/widgets/dialogs/ruxfilesel.h>
 
 #include <ruxlib/widgets/text/ruxeditable.h>
 #include <ruxlib/widgets/text/ruxentry.h>

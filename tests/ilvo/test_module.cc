@@ -67,4 +67,20 @@ TEST(Platform, NoDrivesAndIdentityRootPath) {
   EXPECT_FALSE(ilvo_platform_drive_ready(1));
 }
 
+TEST(Platform, RootsOfNames) {
+  struct Case {
+    const char *name;
+    ilvouint root_length;
+    bool is_root;
+  };
+  const Case cases[] = {{"/", 1, true},       {"/usr", 1, false}, {"//", 1, false},
+                        {"usr/lib", 0, false}, {"", 0, false},     {"C:/", 0, false},
+                        {"\\x", 0, false},     {"~/", 0, false}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(ilvo_platform_path_root_length(c.name), c.root_length) << c.name;
+    EXPECT_EQ(bool(ilvo_platform_path_is_root(c.name)), c.is_root) << c.name;
+  }
+  EXPECT_STREQ(ilvo_platform_current_root(), "/");
+}
+
 }  // namespace
