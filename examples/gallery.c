@@ -613,10 +613,65 @@ static RuxWidget *tree_section(void) {
   return framed("A tree, one item at a time", scrolled);
 }
 
+/* Sorts on the clicked column; clicking the same title again reverses
+ * the order. */
+static void on_clist_title(RuxCList *clist, ilvoint column, ilvopointer data) {
+  static ilvoint sorted_by = -1;
+  static const char *const names[] = {"name", "size", "kind"};
+  (void)data;
+  if (column == sorted_by)
+    rux_clist_set_sort_type(clist, clist->sort_type == RUX_SORT_ASCENDING ? RUX_SORT_DESCENDING
+                                                                          : RUX_SORT_ASCENDING);
+  else
+    rux_clist_set_sort_type(clist, RUX_SORT_ASCENDING);
+  sorted_by = column;
+  rux_clist_set_sort_column(clist, column);
+  rux_clist_sort(clist);
+  show_status_with("Column list sorted by %s", names[column % 3]);
+}
+
+/* A column list of 5,000 rows in a scrolled window; clicking a title sorts
+ * by that column. */
+static RuxWidget *clist_section(void) {
+  static ilvochar *titles[] = {"Name", "Size", "Kind"};
+  static const char *const kinds[] = {"text", "image", "folder", "archive"};
+  RuxWidget *scrolled = rux_scrolled_window_new(NULL, NULL);
+  RuxWidget *widget = rux_clist_new_with_titles(3, titles);
+  RuxCList *clist = RUX_CLIST(widget);
+  char name[32], size[16];
+  ilvochar *text[3];
+  int i;
+
+  rux_scrolled_window_set_policy(RUX_SCROLLED_WINDOW(scrolled), RUX_POLICY_AUTOMATIC,
+                                 RUX_POLICY_AUTOMATIC);
+  rux_clist_set_selection_mode(clist, RUX_SELECTION_EXTENDED);
+  rux_clist_set_column_width(clist, 0, 140);
+  rux_clist_set_column_width(clist, 1, 60);
+  rux_clist_set_column_justification(clist, 1, RUX_JUSTIFY_RIGHT);
+  rux_clist_freeze(clist);
+  for (i = 0; i < 5000; i++) {
+    snprintf(name, sizeof name, "file-%04u", (unsigned)(i * 7919) % 10000);
+    snprintf(size, sizeof size, "%06d", (i * 104729) % 1000000);
+    text[0] = name;
+    text[1] = size;
+    text[2] = (ilvochar *)kinds[i % 4];
+    rux_clist_append(clist, text);
+  }
+  rux_clist_thaw(clist);
+  rux_signal_connect(RUX_OBJECT(widget), "click_column", RUX_SIGNAL_FUNC(on_clist_title), NULL);
+  tip(widget, "Click a title to sort by its column");
+  rux_container_add(RUX_CONTAINER(scrolled), widget);
+  rux_widget_set_usize(scrolled, -1, 200);
+  return framed("A column list of 5,000 rows", scrolled);
+}
+
 static RuxWidget *lists_page(void) {
-  RuxWidget *box = rux_hbox_new(TRUE, 8);
-  rux_box_pack_start_defaults(RUX_BOX(box), list_section());
-  rux_box_pack_start_defaults(RUX_BOX(box), tree_section());
+  RuxWidget *box = rux_vbox_new(FALSE, 8);
+  RuxWidget *row = rux_hbox_new(TRUE, 8);
+  rux_box_pack_start_defaults(RUX_BOX(row), list_section());
+  rux_box_pack_start_defaults(RUX_BOX(row), tree_section());
+  rux_box_pack_start(RUX_BOX(box), row, TRUE, TRUE, 0);
+  rux_box_pack_start(RUX_BOX(box), clist_section(), TRUE, TRUE, 0);
   return box;
 }
 
@@ -840,6 +895,26 @@ static void on_input_devices(RuxButton *button, ilvopointer data) {
   rux_widget_show(input_dialog);
 }
 
+static RuxWidget *chosen_file;
+
+static void on_file_chosen(RuxWidget *button, RuxFileSelection *selection) {
+  (void)button;
+  rux_label_set_text(RUX_LABEL(chosen_file), rux_file_selection_get_filename(selection));
+  show_status_with("Chosen: %s", rux_file_selection_get_filename(selection));
+  rux_widget_destroy(RUX_WIDGET(selection));
+}
+
+static void on_choose_file(RuxWidget *button, ilvopointer data) {
+  RuxWidget *selection = rux_file_selection_new("Choose a file");
+  (void)button;
+  (void)data;
+  rux_signal_connect(RUX_OBJECT(RUX_FILE_SELECTION(selection)->ok_button), "clicked",
+                     RUX_SIGNAL_FUNC(on_file_chosen), selection);
+  rux_signal_connect_object(RUX_OBJECT(RUX_FILE_SELECTION(selection)->cancel_button), "clicked",
+                            RUX_SIGNAL_FUNC(rux_widget_destroy), RUX_OBJECT(selection));
+  rux_widget_show(selection);
+}
+
 static RuxWidget *dialogs_page(void) {
   RuxWidget *box = rux_vbox_new(FALSE, 8);
   RuxWidget *row = rux_hbox_new(FALSE, 8);
@@ -877,12 +952,19 @@ static RuxWidget *dialogs_page(void) {
   button = rux_button_new_with_label("Input devices...");
   rux_signal_connect(RUX_OBJECT(button), "clicked", RUX_SIGNAL_FUNC(on_input_devices), NULL);
   rux_container_add(RUX_CONTAINER(buttons), button);
+  button = rux_button_new_with_label("Choose a file...");
+  rux_signal_connect(RUX_OBJECT(button), "clicked", RUX_SIGNAL_FUNC(on_choose_file), NULL);
+  rux_container_add(RUX_CONTAINER(buttons), button);
   rux_box_pack_start(RUX_BOX(box), buttons, FALSE, FALSE, 0);
   swatch = rux_drawing_area_new();
   rux_drawing_area_size(RUX_DRAWING_AREA(swatch), 120, 40);
   rux_signal_connect(RUX_OBJECT(swatch), "expose_event", RUX_SIGNAL_FUNC(on_swatch_expose), NULL);
   rux_signal_connect(RUX_OBJECT(swatch), "realize", RUX_SIGNAL_FUNC(on_swatch_realize), NULL);
-  rux_box_pack_start(RUX_BOX(box), framed("Swatch", swatch), FALSE, FALSE, 0);
+  chosen_file = rux_label_new("(no file chosen)");
+  row = rux_hbox_new(FALSE, 8);
+  rux_box_pack_start(RUX_BOX(row), framed("Swatch", swatch), FALSE, FALSE, 0);
+  rux_box_pack_start(RUX_BOX(row), framed("Chosen file", chosen_file), TRUE, TRUE, 0);
+  rux_box_pack_start(RUX_BOX(box), row, FALSE, FALSE, 0);
   return box;
 }
 

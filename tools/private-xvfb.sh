@@ -4,19 +4,31 @@
 #   private_xvfb [WxHxD]    # sets DISPLAY; the server ends with the script
 #
 # Xvfb picks a free display number and writes it to the descriptor given
-# with -displayfd; the server listens on no TCP port.
+# with -displayfd; the server listens on no TCP port.  A server that does
+# not answer a client once it has said its number (on a busy machine one
+# may lose a race for that number) is ended and another one started, up
+# to three times.
 private_xvfb() {
-  local fd line pid="" number="" screen=${1:-1024x768x24}
-  exec {fd}< <(Xvfb -displayfd 1 -nolisten tcp -screen 0 "$screen" 2>/dev/null & echo "pid $!")
-  while [ -z "$pid" ] || [ -z "$number" ]; do
-    read -r -u "$fd" line || { echo "Xvfb did not start" >&2; return 1; }
-    case $line in
-      pid\ *) pid=${line#pid } ;;
-      *) number=$line ;;
-    esac
+  local attempt screen=${1:-1024x768x24}
+  for attempt in 1 2 3; do
+    local fd line pid="" number=""
+    exec {fd}< <(Xvfb -displayfd 1 -nolisten tcp -screen 0 "$screen" 2>/dev/null & echo "pid $!")
+    while [ -z "$pid" ] || [ -z "$number" ]; do
+      read -r -u "$fd" line || break
+      case $line in
+        pid\ *) pid=${line#pid } ;;
+        *) number=$line ;;
+      esac
+    done
+    exec {fd}<&-
+    if [ -n "$number" ] && xdpyinfo -display ":$number" >/dev/null 2>&1; then
+      # shellcheck disable=SC2064  # the pid is fixed now
+      trap "kill $pid 2>/dev/null || true" EXIT
+      export DISPLAY=":$number"
+      return 0
+    fi
+    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
   done
-  exec {fd}<&-
-  # shellcheck disable=SC2064  # the pid is fixed now
-  trap "kill $pid 2>/dev/null || true" EXIT
-  export DISPLAY=":$number"
+  echo "Xvfb did not start" >&2
+  return 1
 }
