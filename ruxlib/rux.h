@@ -107,5 +107,6 @@
 
 #include <ruxlib/widgets/text/ruxeditable.h>
 #include <ruxlib/widgets/text/ruxentry.h>
+#include <ruxlib/widgets/text/ruxtext.h>
 
 #endif /* RUX_H */
