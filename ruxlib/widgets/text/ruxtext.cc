@@ -1275,11 +1275,14 @@ void draw_cursor(RuxText *text, bool absolute) {
 
 void place_cursor(RuxText *text, bool scroll) {
   if (RUX_WIDGET_REALIZED(as_widget(text)) && cache_live(text)) {
-    find_line_containing_point(text, text->cursor_mark.index, scroll);
+    // Scrolling to the line may move the cursor into the view on its way;
+    // it still goes to the index asked for.
+    ilvouint32 index = text->cursor_mark.index;
+    find_line_containing_point(text, index, scroll);
     if (text->point_line) {
       LineParams *line = line_of(text->point_line);
       RuxTextMark mark;
-      ilvoint x = walk_line(text, line, text->cursor_mark.index, mark);
+      ilvoint x = walk_line(text, line, index, mark);
       measure_cursor(text, line, line_bottom(text, text->point_line), mark, x);
     }
   }

@@ -333,12 +333,12 @@ void scroll_down(RuxText *text, ilvoint d) {
   ilvoint band = std::min(d, height);
   redraw_area(text, 0, height - band, width, band, false);
   draw_focus(text);
-  if (text->point_line) {
-    text->cursor_y -= d;
-    LineParams *line = line_of(text->point_line);
-    ilvoint baseline = text->cursor_y - text->cursor_descent;
-    if (baseline - ilvoint(line->ascent) < 0) find_mouse_cursor(text, text->cursor_x, top_line_bottom(text));
-  }
+  // The cursor moves with the pixels; one that leaves the view comes back
+  // on its first line.
+  text->cursor_y -= d;
+  ilvoint baseline = text->cursor_y - text->cursor_descent;
+  if (baseline - mark_font(text, text->cursor_mark)->ascent < 0)
+    find_mouse_cursor(text, text->cursor_x, top_line_bottom(text));
   if (d < height) flush_graphics_exposes(text);
 }
 
@@ -363,56 +363,60 @@ void scroll_up(RuxText *text, ilvoint d) {
                          height - d);
   redraw_area(text, 0, 0, width, std::min(d, height), false);
   draw_focus(text);
-  if (text->point_line) {
-    text->cursor_y += d;
-    ilvoint baseline = text->cursor_y - text->cursor_descent;
-    if (baseline >= height) find_mouse_cursor(text, text->cursor_x, last_full_line_bottom(text));
-  }
+  text->cursor_y += d;
+  if (text->cursor_y - text->cursor_descent >= height)
+    find_mouse_cursor(text, text->cursor_x, last_full_line_bottom(text));
   if (d < height) flush_graphics_exposes(text);
 }
 
 // Moves the pixels below the old lines (at y + old) to y + now, and fixes
-// the adjustment for the new height of the text.
-void shift_below(RuxText *text, ilvoint y, ilvoint old_height, ilvoint new_height) {
+// the adjustment for the new height of the text; whether pixels were
+// copied.
+bool shift_below(RuxText *text, ilvoint y, ilvoint old_height, ilvoint new_height) {
   ilvoint height = text_window_height(text);
   ilvoint width = text_window_width(text);
-  RuxStyle *style = as_widget(text)->style;
-  if (!style->bg_pixmap[RUX_STATE_NORMAL]) {
+  bool copied = false;
+  if (!as_widget(text)->style->bg_pixmap[RUX_STATE_NORMAL]) {
     ilvoint from = y + old_height, to = y + new_height;
     ilvoint rows = height - std::max(from, to);
-    if (rows > 0)
+    if (rows > 0) {
       nox_window_copy_area(text->text_window, text->text_gc, 0, to, text->text_window, 0, from,
                            width, rows);
+      copied = true;
+    }
   }
   text->vadj->upper += ilvofloat(new_height - old_height);
   vadj_clamp(text);
+  return copied;
 }
 
 // After the band of the edited lines: the rest of the view, redrawn with a
-// background pixmap, else what the copy could not move, and the band a
+// background pixmap, else what the copy could not move, and the rows a
 // shrinking text left uncovered at the bottom.
-void finish_below(RuxText *text, ilvoint band_bottom, ilvoint old_height, ilvoint new_height) {
+void finish_below(RuxText *text, ilvoint band_bottom, ilvoint old_height, ilvoint new_height,
+                  bool copied) {
   ilvoint height = text_window_height(text);
   ilvoint width = text_window_width(text);
   if (as_widget(text)->style->bg_pixmap[RUX_STATE_NORMAL]) {
     if (band_bottom < height) redraw_area(text, 0, band_bottom, width, height - band_bottom, true);
     return;
   }
-  flush_graphics_exposes(text);
-  ilvoint uncovered = old_height - new_height;
-  if (uncovered > 0)
-    redraw_area(text, 0, std::max(band_bottom, height - uncovered), width,
-                std::min(uncovered, height), true);
+  if (copied) flush_graphics_exposes(text);
+  ilvoint uncovered = copied ? old_height - new_height : height - band_bottom;
+  if (uncovered > 0) {
+    ilvoint top = std::max(band_bottom, height - uncovered);
+    redraw_area(text, 0, top, width, height - top, true);
+  }
 }
 
 void redraw_edited(RuxText *text, ilvoint y, ilvoint old_height, ilvoint new_height) {
-  if (new_height != old_height) shift_below(text, y, old_height, new_height);
+  bool copied = new_height != old_height && shift_below(text, y, old_height, new_height);
   redraw_area(text, 0, y, text_window_width(text), new_height, false);
   draw_focus(text);
   text->cursor_mark = text->point;
   place_cursor(text, true);
   draw_cursor(text, false);
-  if (new_height != old_height) finish_below(text, y + new_height, old_height, new_height);
+  if (new_height != old_height) finish_below(text, y + new_height, old_height, new_height, copied);
 }
 
 }  // namespace
