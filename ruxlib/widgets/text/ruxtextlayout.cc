@@ -35,6 +35,37 @@ ilvoint stop_width(RuxText *text, IlvoList *stop) {
   return width ? width : text->tab_width_after;
 }
 
+// The common case of laying out, in one tight loop: the bytes from the end
+// of the line that share its property and its side of the gap, are neither
+// newlines nor tabs, and fit.  Adds their width to the line, passes them
+// on the tab mark, and gives their number; the caller moves the mark.
+ilvouint32 lay_out_fitting_run(RuxText *text, LineParams &lp, TabMark &tab, ilvoint max) {
+  const RuxTextMark &end = lp.end;
+  RuxTextProperty *prop = mark_property(end);
+  ilvouint32 stop = std::min(text_length(text), end.index + (prop->length - end.offset));
+  const ilvouchar *slots = text->text.ch;
+  if (end.index < text->gap_start)
+    stop = std::min(stop, text->gap_start);
+  else
+    slots += text->gap_length;
+  const ilvoint16 *widths = (prop->font ? prop->font : text->style_metrics)->widths;
+  ilvoint64 width = lp.line_width;
+  ilvouint32 i = end.index;
+  for (; i < stop; i++) {
+    ilvouchar c = slots[i];
+    if (c == '\n' || c == '\t') break;
+    ilvoint w = widths[c];
+    if (width + w > max && i > lp.start.index) break;
+    width += w;
+    if (tab.columns_left > 1)
+      tab.columns_left--;
+    else
+      tab_pass(text, tab, c);
+  }
+  lp.line_width = ilvouint32(width);
+  return i - end.index;
+}
+
 // Lays out one display line from the mark with the tab state it starts
 // with; next receives the state that the following display line starts
 // with.
@@ -54,6 +85,15 @@ LineParams find_line_params(RuxText *text, const RuxTextMark &mark, const TabCon
     lp.descent = std::max(lp.descent, ilvouint32(std::max(0, font->descent)));
   };
   while (lp.end.index < length) {
+    if (!text->wide_chars) {
+      ilvouint32 count = lay_out_fitting_run(text, lp, tab, max);
+      if (count > 0) {
+        take_font(mark_font(text, lp.end));
+        lp.shown_chars += count;
+        advance_mark_n(lp.end, count);
+        continue;
+      }
+    }
     NoxWChar c = char_at(text, lp.end.index);
     NoxFont *font = mark_font(text, lp.end);
     if (c == '\n') {
@@ -122,6 +162,16 @@ LineParams *new_line(const LineParams &lp) {
 void free_line(IlvoList *node) {
   ilvo_chunk_free(line_of(node), line_chunk);
   ilvo_list_free_1(node);
+}
+
+// Frees a list of lines that has left the cache.
+void free_lines(RuxText *text, IlvoList *node) {
+  while (node) {
+    IlvoList *next = node->next;
+    if (text->point_line == node) text->point_line = nullptr;
+    free_line(node);
+    node = next;
+  }
 }
 
 bool ends_text(RuxText *text, const LineParams *line) {
@@ -236,6 +286,36 @@ void rebase_marks(RuxText *text, IlvoList *node, ilvoint delta) {
   for (; node; node = node->next) {
     rebase(line_of(node)->start);
     rebase(line_of(node)->end);
+  }
+}
+
+// Frees the cached lines that lie more than a window height above the top
+// line (cutting only between text lines, so that the cache still starts
+// one) or below the view, so that edits and walks stay local however far
+// the view has travelled.
+void cache_trim(RuxText *text) {
+  ilvoint keep = std::max(1, text_window_height(text));
+  ilvoint below = -ilvoint(text->first_line_hidden);
+  IlvoList *node = text->line_start_cache;
+  for (; node && below < 2 * keep; node = node->next) below += line_height(line_of(node));
+  if (node && node->prev) {
+    node->prev->next = nullptr;
+    free_lines(text, node);
+  }
+  ilvoint above = 0;
+  IlvoList *cut = nullptr;
+  for (node = text->line_start_cache->prev; node; node = node->prev) {
+    above += line_height(line_of(node));
+    if (above > keep && ends_text_line(text, line_of(node))) {
+      cut = node;
+      break;
+    }
+  }
+  if (cut) {
+    cut->next->prev = nullptr;
+    cut->next = nullptr;
+    while (cut->prev) cut = cut->prev;
+    free_lines(text, cut);
   }
 }
 
@@ -462,14 +542,7 @@ ilvoint text_window_height(RuxText *text) {
 }
 
 void cache_clear(RuxText *text) {
-  if (text->line_start_cache) {
-    IlvoList *node = cache_first(text);
-    while (node) {
-      IlvoList *next = node->next;
-      free_line(node);
-      node = next;
-    }
-  }
+  if (text->line_start_cache) free_lines(text, cache_first(text));
   text->line_start_cache = nullptr;
   text->point_line = nullptr;
 }
@@ -667,6 +740,7 @@ void adjustment_moved(RuxAdjustment *adjustment, RuxText *text, bool value_chang
   else
     scroll_up(text, -diff);
   draw_cursor(text, false);
+  cache_trim(text);
 }
 
 void on_changed(RuxAdjustment *adjustment, ilvopointer text) {

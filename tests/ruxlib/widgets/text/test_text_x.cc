@@ -465,3 +465,117 @@ TEST(TextX, MiddleButtonPastesPrimary) {
     EXPECT_EQ(app.contents(), "abc\ndXYef");
   });
 }
+
+TEST(TextX, RunsDrawInTheirColours) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    App app(3, 20);
+    NoxColor red = {0, 0xffff, 0, 0}, blue = {0, 0, 0, 0xffff};
+    app.insert("aaa");
+    rux_text_insert(app.text(), nullptr, &red, nullptr, "bbb", -1);
+    rux_text_insert(app.text(), nullptr, nullptr, &blue, "   ", -1);
+    std::vector<ilvouint32> pixels = app.pixels();
+    int width = app.width(), rows = app.line_height();
+    auto count = [&](ilvouint32 colour, int x0, int x1) {
+      int n = 0;
+      for (int y = 0; y < rows; y++)
+        for (int x = x0; x < x1; x++) n += pixels[size_t(y * width + x)] == colour;
+      return n;
+    };
+    EXPECT_EQ(count(0xff0000, 0, 3 * kCharWidth), 0);
+    EXPECT_GT(count(0xff0000, 3 * kCharWidth, 6 * kCharWidth), 10);
+    EXPECT_EQ(count(0x0000ff, 6 * kCharWidth, 9 * kCharWidth), 3 * kCharWidth * rows);
+    EXPECT_EQ(rows_unlike_redraw(app), "");
+  });
+}
+
+// While frozen, edits leave the cache alone and nothing draws from it;
+// the last thaw lays out and draws again.
+TEST(TextX, FrozenTextDrawsAfterItsThaw) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    App app(4);
+    app.insert("one\ntwo\nthree\nfour\nfive\nsix\n");
+    rux_text_freeze(app.text());
+    rux_text_freeze(app.text());
+    rux_text_set_point(app.text(), 0);
+    EXPECT_TRUE(rux_text_forward_delete(app.text(), 8));
+    app.insert("a much longer first line\n");
+    rux_editable_set_position(app.editable(), 2);
+    app.redrawn();
+    rux_text_thaw(app.text());
+    EXPECT_EQ(app.text()->freeze_depth, 1u);
+    rux_text_thaw(app.text());
+    rux_text_thaw(app.text());
+    EXPECT_EQ(app.text()->freeze_depth, 0u);
+    pump();
+    expect_consistent_cache(app.text());
+    EXPECT_EQ(cached_lines(app.text()).substr(0, 18), "0-9/10w 10-19/10w ");
+    EXPECT_EQ(rows_unlike_redraw(app), "");
+  });
+}
+
+TEST(TextX, FontSetTextDrawsWideCharacters) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    RuxWidget *window = rux_window_new(RUX_WINDOW_TOPLEVEL);
+    RuxWidget *widget = rux_text_new(nullptr, nullptr);
+    RuxStyle *style = rux_style_new();
+    nox_font_unref(style->font);
+    style->font = nox_fontset_load("fixed");
+    ASSERT_NE(style->font, nullptr);
+    rux_widget_set_style(widget, style);
+    rux_style_unref(style);
+    rux_widget_set_usize(widget, 120, 80);
+    rux_container_add(RUX_CONTAINER(window), widget);
+    rux_widget_show_all(window);
+    RuxText *text = RUX_TEXT(widget);
+    ASSERT_TRUE(windowtest::settles([&] { return text->line_start_cache != nullptr; }));
+    std::string chars;
+    for (int i = 0; i < 20; i++) chars += "wide line " + std::to_string(i) + "\t.\n";
+    rux_text_insert(text, nullptr, nullptr, nullptr, chars.c_str(), -1);
+    EXPECT_TRUE(text->wide_chars);
+    rux_text_set_point(text, 5);
+    rux_text_insert(text, nullptr, nullptr, nullptr, "and more and more", -1);
+    EXPECT_TRUE(rux_text_backward_delete(text, 3));
+    pump();
+    ilvoint w = 0, h = 0;
+    nox_window_get_size(text->text_window, &w, &h);
+    std::vector<ilvouint32> drawn = drawtest::read_pixels(text->text_window, w, h);
+    XClearArea(nox_display, drawtest::xid(text->text_window), 0, 0, 0, 0, True);
+    pump();
+    EXPECT_EQ(drawn, drawtest::read_pixels(text->text_window, w, h));
+    ilvochar *back = rux_editable_get_chars(RUX_EDITABLE(text), 0, 20);
+    EXPECT_STREQ(back, "wide and more and ml");
+    ilvo_free(back);
+    rux_widget_destroy(window);
+  });
+}
+
+// A scrolled window hands the text its scroll bars' adjustments.
+TEST(TextX, ScrolledWindowScrollsTheText) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    RuxWidget *window = rux_window_new(RUX_WINDOW_TOPLEVEL);
+    RuxWidget *scrolled = rux_scrolled_window_new(nullptr, nullptr);
+    RuxWidget *widget = rux_text_new(nullptr, nullptr);
+    rux_container_add(RUX_CONTAINER(scrolled), widget);
+    rux_container_add(RUX_CONTAINER(window), scrolled);
+    rux_widget_set_usize(scrolled, 200, 120);
+    rux_widget_show_all(window);
+    RuxText *text = RUX_TEXT(widget);
+    ASSERT_TRUE(windowtest::settles([&] { return text->line_start_cache != nullptr; }));
+    RuxScrolledWindow *sw = RUX_SCROLLED_WINDOW(scrolled);
+    RuxAdjustment *bar = reinterpret_cast<RuxRange *>(sw->vscrollbar)->adjustment;
+    EXPECT_EQ(bar, text->vadj);
+    std::string chars;
+    for (int i = 0; i < 100; i++) chars += "line " + std::to_string(i) + "\n";
+    rux_text_insert(text, nullptr, nullptr, nullptr, chars.c_str(), -1);
+    pump();
+    EXPECT_GT(bar->upper, bar->page_size);
+    rux_adjustment_set_value(bar, 50);
+    pump();
+    EXPECT_EQ(text->top_pixel, 50u);
+    rux_widget_destroy(window);
+  });
+}
