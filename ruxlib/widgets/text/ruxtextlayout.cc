@@ -356,6 +356,9 @@ RuxTextMark vscroll_sync(RuxText *text) {
     if (!found && (lp.end.index >= text->top_line_start || ends_text(text, &lp))) {
       found = true;
       if (lp.start.index == text->top_line_start) {
+        // A new width may have made the line lower than the part hidden.
+        text->first_line_hidden =
+            std::min(text->first_line_hidden, ilvouint32(std::max(0, line_height(&lp) - 1)));
         text->top_pixel = ilvouint32(above) + text->first_line_hidden;
       } else {
         text->top_pixel = ilvouint32(above);

@@ -25,6 +25,14 @@ RUX_TEST_X_SERVER();
 
 extern char **environ;
 
+#ifdef __SANITIZE_ADDRESS__
+// The X library keeps its input method's record and the name of its
+// instantiate callback's modifier to the end: its own, not the toolkit's.
+extern "C" __attribute__((visibility("default"))) const char *__lsan_default_suppressions() {
+  return "leak:_XimOpenIM\nleak:_XimRegisterIMInstantiateCallback\n";
+}
+#endif
+
 namespace {
 
 using ruxtext::LineParams;
@@ -258,6 +266,20 @@ TEST(TextX, LinesWrapAtTheEdgeOrAtWhiteSpace) {
     }
     // An empty text is one line of the font's height.
     EXPECT_EQ(app.text()->vadj->upper, app.line_height());
+  });
+}
+
+// A window with no room beside the wrap glyph still lays out one character
+// a line.
+TEST(TextX, NarrowWindowsTakeOneCharacterALine) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    App app(3, 0);
+    ASSERT_EQ(app.width(), 8);
+    app.insert("ab\tc");
+    EXPECT_EQ(cached_lines(app.text()), "0-0/1w 1-1/1w 2-2/1w 3-4/1");
+    rux_text_set_line_wrap(app.text(), FALSE);
+    EXPECT_EQ(cached_lines(app.text()), "0-4/1w");
   });
 }
 
@@ -577,5 +599,46 @@ TEST(TextX, ScrolledWindowScrollsTheText) {
     pump();
     EXPECT_EQ(text->top_pixel, 50u);
     rux_widget_destroy(window);
+  });
+}
+
+// With an input-method server running, the realized text makes an input
+// context on its text window, and typed keys still reach the text.
+namespace {
+
+pid_t im_server = 0;
+
+// Runs after the layer's own exit handler, which closes the method with the
+// server's help.
+void stop_im_server() {
+  kill(im_server, SIGTERM);
+  waitpid(im_server, nullptr, 0);
+}
+
+}  // namespace
+
+TEST(TextX, InputContextWithAnInputMethod) {
+  ruxtest::in_child([] {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("XMODIFIERS", "@im=uim", 1);
+    std::string line = "DISPLAY=" + ruxtest::XServerEnvironment::display() +
+                       " exec uim-xim >/dev/null 2>&1";
+    const char *argv[] = {"sh", "-c", line.c_str(), nullptr};
+    if (posix_spawn(&im_server, "/bin/sh", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
+      GTEST_SKIP() << "no uim-xim";
+    std::atexit(stop_im_server);
+    rux_set_locale();
+    ruxtest::start_toolkit();
+    if (!pump_until([] { return nox_im_ready() != FALSE; }, 5000))
+      GTEST_SKIP() << "uim-xim cannot serve this display here";
+    App app(3, 20);
+    RuxEditable *editable = app.editable();
+    ASSERT_NE(editable->ic, nullptr);
+    EXPECT_EQ(editable->ic_attr->client_window, app.text()->text_window);
+    EXPECT_EQ(nox_ic_get_style(editable->ic) & NOX_IM_PREEDIT_POSITION, 0u);
+    rux_text_set_editable(app.text(), TRUE);
+    rux_widget_grab_focus(app.widget);
+    app.xdotool("type --delay 30 'im'");
+    EXPECT_EQ(app.contents(), "im");
   });
 }
