@@ -57,13 +57,19 @@ ilvouint32 lay_out_fitting_run(RuxText *text, LineParams &lp, TabMark &tab, ilvo
     ilvoint w = widths[c];
     if (width + w > max && i > lp.start.index) break;
     width += w;
-    if (tab.columns_left > 1)
-      tab.columns_left--;
-    else
-      tab_pass(text, tab, c);
   }
   lp.line_width = ilvouint32(width);
-  return i - end.index;
+  ilvouint32 count = i - end.index;
+  // Each character is one column: whole stops at a time.
+  for (ilvouint32 n = count; n > 0;) {
+    if (n < ilvouint32(tab.columns_left)) {
+      tab.columns_left -= ilvoint32(n);
+      break;
+    }
+    n -= ilvouint32(tab.columns_left);
+    tab_pass(text, tab, '\t');
+  }
+  return count;
 }
 
 // Lays out one display line from the mark with the tab state it starts
