@@ -31,7 +31,6 @@ enum { SET_SCROLL_ADJUSTMENTS, LAST_SIGNAL };
 
 // Between the shadow and the text window on every side.
 constexpr ilvoint kBorderRoom = 1;
-constexpr ilvoint kGlyphRoom = 8;
 constexpr ilvoint kGlyphWidth = 6, kGlyphHeight = 9;
 constexpr ilvoint kRequestChars = 20, kRequestLines = 10;
 constexpr ilvouint32 kDragScrollDelay = 100;

@@ -21,8 +21,8 @@ namespace ruxtext {
 
 namespace {
 
-// Room at the right edge of the text window for the wrap glyph.
-constexpr ilvoint kGlyphRoom = 8;
+// The vertical adjustment's largest step, and how much of a page stays in
+// view when paging.
 constexpr ilvofloat kMaxStep = 5;
 constexpr ilvoint kPageOverlap = 10;
 

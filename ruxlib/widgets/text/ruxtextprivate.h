@@ -70,6 +70,9 @@ ilvochar *get_chars(RuxEditable *editable, ilvoint start, ilvoint end);
 
 // The layout.
 
+// Room at the right edge of the text window for the wrap glyph.
+constexpr ilvoint kGlyphRoom = 8;
+
 struct TabMark {
   IlvoList *stop;          // the listed width counted towards; NULL past the list
   ilvoint32 columns_left;  // characters left to that stop
