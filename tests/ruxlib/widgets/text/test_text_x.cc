@@ -508,6 +508,23 @@ TEST(TextX, RunsDrawInTheirColours) {
     EXPECT_GT(count(0xff0000, 3 * kCharWidth, 6 * kCharWidth), 10);
     EXPECT_EQ(count(0x0000ff, 6 * kCharWidth, 9 * kCharWidth), 3 * kCharWidth * rows);
     EXPECT_EQ(rows_unlike_redraw(app), "");
+    // A run in its own font sets the height of its line; runs in the same
+    // font share one width table.
+    NoxFont *big = nox_font_load("9x15");
+    ASSERT_NE(big, nullptr);
+    rux_text_insert(app.text(), big, nullptr, nullptr, "\nB", -1);
+    rux_text_insert(app.text(), nullptr, nullptr, nullptr, "-", -1);
+    rux_text_insert(app.text(), big, nullptr, nullptr, "B", -1);
+    auto *second = static_cast<LineParams *>(app.text()->line_start_cache->next->data);
+    EXPECT_EQ(ilvoint(second->ascent + second->descent), big->ascent + big->descent);
+    IlvoList *last = app.text()->properties_last;
+    auto *own = static_cast<RuxTextProperty *>(last->data);
+    auto *earlier = static_cast<RuxTextProperty *>(last->prev->prev->data);
+    EXPECT_EQ(own->font, earlier->font);
+    EXPECT_EQ(own->font->widths[int('B')], 9);
+    EXPECT_EQ(app.text()->vadj->upper, app.line_height() + big->ascent + big->descent);
+    EXPECT_EQ(rows_unlike_redraw(app), "");
+    nox_font_unref(big);
   });
 }
 
