@@ -778,6 +778,42 @@ static RuxWidget *entry_page(void) {
 }
 
 /* ------------------------------------------------------------------------
+ * Multi-line text */
+
+/* An editable, word-wrapping text in a scrolled window, with a coloured
+ * run, tabs and enough lines to scroll. */
+static RuxWidget *text_page(void) {
+  RuxWidget *scrolled = rux_scrolled_window_new(NULL, NULL);
+  RuxWidget *widget = rux_text_new(NULL, NULL);
+  RuxText *text = RUX_TEXT(widget);
+  NoxColor red = {0, 0xc000, 0x1000, 0x1000};
+  char line[64];
+  int i;
+
+  rux_container_set_border_width(RUX_CONTAINER(scrolled), 8);
+  rux_scrolled_window_set_policy(RUX_SCROLLED_WINDOW(scrolled), RUX_POLICY_NEVER,
+                                 RUX_POLICY_ALWAYS);
+  rux_container_add(RUX_CONTAINER(scrolled), widget);
+  rux_text_set_editable(text, TRUE);
+  rux_text_set_word_wrap(text, TRUE);
+  rux_text_freeze(text);
+  rux_text_insert(text, NULL, NULL, NULL,
+                  "This text is editable: type into it, select with the mouse (double "
+                  "click for a word, triple click for a line) and paste with the middle "
+                  "button.\n",
+                  -1);
+  rux_text_insert(text, NULL, &red, NULL, "A run keeps its own colour;", -1);
+  rux_text_insert(text, NULL, NULL, NULL,
+                  " long lines wrap at the spaces.\nTabs\tstop\tat\tcolumns 8, 16, 20.\n", -1);
+  for (i = 1; i <= 40; i++) {
+    snprintf(line, sizeof line, "Line %d of the sample text.\n", i);
+    rux_text_insert(text, NULL, NULL, NULL, line, -1);
+  }
+  rux_text_thaw(text);
+  return scrolled;
+}
+
+/* ------------------------------------------------------------------------
  * Dialogs and pickers */
 
 static void on_day(RuxCalendar *calendar, ilvopointer data) {
@@ -983,6 +1019,7 @@ static const GalleryPage pages[] = {
     {"values", "Values and scrolling", values_page},
     {"lists", "Lists and trees", lists_page},
     {"entry", "Entry", entry_page},
+    {"text", "Text", text_page},
     {"dialogs", "Dialogs and pickers", dialogs_page},
 };
 enum { N_PAGES = sizeof pages / sizeof pages[0] };

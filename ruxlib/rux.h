@@ -114,5 +114,6 @@
 #include <ruxlib/widgets/text/ruxentry.h>
 #include <ruxlib/widgets/text/ruxspinbutton.h>
 #include <ruxlib/widgets/text/ruxcombo.h>
+#include <ruxlib/widgets/text/ruxtext.h>
 
 #endif /* RUX_H */

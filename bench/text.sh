@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Text benchmark: builds the Rux+ text program and, when their development
+# files are there (installed here when missing), the FLTK and Motif peers in
+# a release build, and runs each for every size under a private Xvfb:
+# insert the text, scroll through it a page at a time, type 1000
+# characters in the middle.  Prints milliseconds per step; asserts nothing.
+#
+#   bench/text.sh [build-dir] [lines...]     (default: build, 2000 5000 10000 20000)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build}
+shift || true
+sizes=("$@")
+((${#sizes[@]})) || sizes=(2000 5000 10000 20000)
+
+missing=()
+for p in libfltk1.3-dev libmotif-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+programs=(bench_text_rux)
+targets=$(ninja -C "$dir" -t targets all)
+for peer in bench_text_fltk bench_text_motif; do
+  grep -q "^$peer:" <<<"$targets" && programs+=("$peer")
+done
+ninja -C "$dir" "${programs[@]}" >/dev/null
+
+. tools/private-xvfb.sh
+private_xvfb
+
+for n in "${sizes[@]}"; do
+  for program in "${programs[@]}"; do
+    "$dir/bin/$program" "$n"
+  done
+done
