@@ -38,8 +38,7 @@ class ImServer {
 
   void stop() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    ruxtest::end_process(pid_);
     pid_ = -1;
   }
 

@@ -22,6 +22,7 @@
 
 #include "layer_child.h"
 #include "noxlib/noxinternal.h"
+#include "support/process.h"
 #include "support/xserver.h"
 
 namespace noxtest {
@@ -161,10 +162,7 @@ class WindowManager {
     });
   }
   ~WindowManager() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+    ruxtest::end_process(pid_);
     std::remove(config_.c_str());
   }
   WindowManager(const WindowManager &) = delete;

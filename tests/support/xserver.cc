@@ -2,6 +2,8 @@
 // of test programs can run side by side without touching the user's display.
 #include "support/xserver.h"
 
+#include "support/process.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -74,19 +76,7 @@ XServer::XServer(const XServerOptions &options) {
   display_ = ":" + number;
 }
 
-// The server may take a SIGTERM just before it goes to sleep in its poll
-// and then sleep on until its next timer, minutes away: after two seconds
-// it is killed.
-XServer::~XServer() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  for (int waited_ms = 0; waited_ms < 2000; waited_ms += 10) {
-    if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-    usleep(10000);
-  }
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
-}
+XServer::~XServer() { end_process(pid_); }
 
 static std::string environment_display;
 

@@ -20,6 +20,7 @@
 #include "ruxlib/core/window_test.h"
 #include "ruxlib/widgets/text/ruxtextprivate.h"
 #include "support/logcapture.h"
+#include "support/process.h"
 
 RUX_TEST_X_SERVER();
 
@@ -628,8 +629,7 @@ pid_t im_server = 0;
 // Runs after the layer's own exit handler, which closes the method with the
 // server's help.
 void stop_im_server() {
-  kill(im_server, SIGTERM);
-  waitpid(im_server, nullptr, 0);
+  ruxtest::end_process(im_server);
 }
 
 }  // namespace
