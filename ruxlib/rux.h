@@ -105,6 +105,7 @@
 #include <ruxlib/widgets/dialogs/ruxcalendar.h>
 #include <ruxlib/widgets/dialogs/ruxcurve.h>
 #include <ruxlib/widgets/dialogs/ruxgamma.h>
+#include <ruxlib/widgets/dialogs/ruxfontsel.h>
 
 #include <ruxlib/widgets/text/ruxeditable.h>
 #include <ruxlib/widgets/text/ruxentry.h>
