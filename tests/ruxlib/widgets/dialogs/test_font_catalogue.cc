@@ -18,6 +18,7 @@ namespace {
 using namespace rux_font_catalogue;
 
 const std::string x64(64, 'x');
+const std::string f63(63, 'f');
 
 TEST(FontNames, Fields) {
   const std::string name = "-Adobe-Times-Bold-I-Normal--14-140-75-75-P-77-ISO8859-1";
@@ -38,7 +39,7 @@ TEST(FontNames, Fields) {
       {name, 13, nullptr},
       {"-a-b", FIELD_WEIGHT, nullptr},
       {"-a-" + std::string(64, 'f') + "-c", FIELD_FAMILY, nullptr},
-      {"-a-" + std::string(63, 'f') + "-c", FIELD_FAMILY, std::string(63, 'f').c_str()},
+      {"-a-" + f63 + "-c", FIELD_FAMILY, f63.c_str()},
   };
   for (const Case &c : cases) {
     char buffer[FIELD_MAX];
