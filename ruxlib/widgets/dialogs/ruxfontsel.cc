@@ -1178,18 +1178,11 @@ ilvoboolean rux_font_selection_set_font_name(RuxFontSelection *fontsel,
                                TRUE);
   show_size(fontsel);
 
-  clear_user_filter(fontsel);
+  // Clearing the user filter lists the families again, which selects the
+  // chosen one and its closest style and size, and loads the font.
   fontsel->family_index = family_index;
   fontsel->style_index = -1;
-  int row = rux_clist_find_row_from_data(clist(fontsel->family_list),
-                                         ILVO_INT_TO_POINTER(family_index));
-  if (row >= 0) {
-    rux_clist_select_row(clist(fontsel->family_list), row, 0);
-    if (RUX_WIDGET_MAPPED(fontsel->family_list)) centre_row(fontsel->family_list, row);
-  }
-  rux_entry_set_text(RUX_ENTRY(fontsel->family_entry), chosen_family(fontsel).family);
-  list_styles(fontsel);
-  select_best_style(fontsel, false);
+  clear_user_filter(fontsel);
   return TRUE;
 }
 
