@@ -11,6 +11,7 @@
 #include <libintl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -504,11 +505,9 @@ ilvoint size_entry_key(RuxWidget *entry, NoxEventKey *event, RuxFontSelection *f
   int size = fontsel->metric == RUX_FONT_METRIC_PIXELS ? std::max(int(typed), 2)
                                                        : std::max(int(typed * 10), 20);
   fontsel->requested_size = size;
-  if (size != fontsel->size && fontsel->family_index >= 0 && fontsel->style_index >= 0) {
+  if (size != fontsel->size) {
     fontsel->size = size;
-    select_best_size(fontsel);
-  } else if (size != fontsel->size) {
-    fontsel->size = size;
+    if (fontsel->family_index >= 0 && fontsel->style_index >= 0) select_best_size(fontsel);
   }
   return TRUE;
 }
@@ -600,12 +599,8 @@ void filter_value_unselected(RuxWidget *list, ilvoint row, ilvoint, NoxEvent *,
   filter_lists_busy--;
 }
 
-RuxWidget *const *type_toggles(RuxFontSelection *fontsel) {
-  static RuxWidget *toggles[3];
-  toggles[0] = fontsel->bitmap_toggle;
-  toggles[1] = fontsel->scalable_toggle;
-  toggles[2] = fontsel->scaled_bitmap_toggle;
-  return toggles;
+std::array<RuxWidget *, 3> type_toggles(RuxFontSelection *fontsel) {
+  return {fontsel->bitmap_toggle, fontsel->scalable_toggle, fontsel->scaled_bitmap_toggle};
 }
 
 const ilvouint32 toggle_types[3] = {RUX_FONT_BITMAP, RUX_FONT_SCALABLE,
@@ -613,7 +608,7 @@ const ilvouint32 toggle_types[3] = {RUX_FONT_BITMAP, RUX_FONT_SCALABLE,
 
 // Shows the user's types on the toggles the base filter allows.
 void show_user_types(RuxFontSelection *fontsel) {
-  RuxWidget *const *toggles = type_toggles(fontsel);
+  std::array<RuxWidget *, 3> toggles = type_toggles(fontsel);
   for (int t = 0; t < 3; t++)
     if (fontsel->filters[RUX_FONT_FILTER_BASE].font_types & toggle_types[t])
       rux_toggle_button_set_active(RUX_TOGGLE_BUTTON(toggles[t]),
@@ -659,7 +654,7 @@ std::vector<ilvouint16> selected_values(RuxWidget *list) {
 void apply_filter_page(RuxFontSelection *fontsel) {
   RuxFontFilter &user = fontsel->filters[RUX_FONT_FILTER_USER];
   ilvouint32 types = user.font_types;
-  RuxWidget *const *toggles = type_toggles(fontsel);
+  std::array<RuxWidget *, 3> toggles = type_toggles(fontsel);
   for (int t = 0; t < 3; t++) {
     if (!(fontsel->filters[RUX_FONT_FILTER_BASE].font_types & toggle_types[t])) continue;
     if (RUX_TOGGLE_BUTTON(toggles[t])->active)
@@ -1202,7 +1197,7 @@ void rux_font_selection_set_filter(RuxFontSelection *fontsel, RuxFontFilterType 
   show_filters(fontsel);
   const ilvouint32 base = fontsel->filters[RUX_FONT_FILTER_BASE].font_types;
   const ilvouint32 user = fontsel->filters[RUX_FONT_FILTER_USER].font_types;
-  RuxWidget *const *toggles = type_toggles(fontsel);
+  std::array<RuxWidget *, 3> toggles = type_toggles(fontsel);
   if (filter_type == RUX_FONT_FILTER_USER) {
     show_user_types(fontsel);
     show_filter_state(fontsel);

@@ -24,6 +24,14 @@ void drain() {
 
 RuxCList *clist(RuxWidget *widget) { return RUX_CLIST(widget); }
 
+// Destroys a font selection that was never put into a window.
+void discard(RuxWidget *widget) {
+  rux_widget_ref(widget);
+  rux_object_sink(RUX_OBJECT(widget));
+  rux_widget_destroy(widget);
+  rux_widget_unref(widget);
+}
+
 std::vector<std::string> rows(RuxWidget *list) {
   std::vector<std::string> texts;
   for (int row = 0; row < clist(list)->rows; row++) {
@@ -127,7 +135,7 @@ TEST(FontSelection, WhatANewSelectionOffers) {
     for (RuxWidget *list : fontsel->filter_lists) EXPECT_EQ(selected(list), Rows{"*"});
     EXPECT_EQ(rows(fontsel->info_list).size(), 13u);
     EXPECT_EQ(rows(fontsel->info_list)[12], "Charset:");
-    rux_widget_destroy(widget);
+    discard(widget);
   });
 }
 
@@ -355,7 +363,7 @@ TEST(FontSelection, AHiddenNotebookAppliesNothing) {
     rux_notebook_set_page(RUX_NOTEBOOK(fontsel), 0);
     EXPECT_EQ(rows(fontsel->family_list).size(), 5u);
     EXPECT_EQ(fontsel->filters[RUX_FONT_FILTER_USER].value_counts[1], 0);
-    rux_widget_destroy(widget);
+    discard(widget);
   });
 }
 
