@@ -203,6 +203,13 @@ TEST(FontSelection, ChoosingWithThePointerAndTheKeys) {
     EXPECT_EQ(fontsel->requested_size, 20);
     EXPECT_EQ(fontsel->size, 13);
     EXPECT_EQ(selected(fontsel->size_list), std::vector<std::string>{"13 *"});
+    // A number beyond any size is cut to the largest one.
+    rux_entry_set_text(RUX_ENTRY(fontsel->size_entry), "1e99");
+    key("Return");
+    EXPECT_EQ(fontsel->requested_size, 65535);
+    EXPECT_EQ(fontsel->size, 13);
+    rux_entry_set_text(RUX_ENTRY(fontsel->size_entry), "20");
+    key("Return");
 
     // Scalable: the standard sizes, and a typed size is used as typed.
     rux_toggle_button_set_active(RUX_TOGGLE_BUTTON(fontsel->points_button), TRUE);
