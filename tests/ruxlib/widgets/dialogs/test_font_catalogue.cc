@@ -144,7 +144,7 @@ TEST(FontCatalogue, FromTheServersNames) {
   EXPECT_EQ(table(catalogue, SET_WIDTH),
             (std::vector<std::string>{"*", "normal", "semicondensed"}));
   EXPECT_EQ(table(catalogue, SPACING), (std::vector<std::string>{"*", "c", "p"}));
-  EXPECT_EQ(table(catalogue, CHARSET), (std::vector<std::string>{"*", "iso8859-1", "koi8-r"}));
+  EXPECT_EQ(table(catalogue, CHARSET), (std::vector<std::string>{"*", "iso8859-1", "jisx0208.1983-0", "koi8-r"}));
 
   const int B = RUX_FONT_BITMAP, S = RUX_FONT_SCALABLE, SB = RUX_FONT_SCALABLE_BITMAP;
   // Not listed: "odd" and "huge" at 99999 pixels (sizes that are no
@@ -167,6 +167,7 @@ TEST(FontCatalogue, FromTheServersNames) {
        {{{"medium", "r", "semicondensed", "c", "iso8859-1"}, B | SB, {13}, {100, 120}}}},
       {"gamma", "test", {{{"*", "r", "normal", "c", "iso8859-1"}, B | SB, {12}, {120}}}},
       {"huge", "test", {{{"medium", "r", "normal", "c", "iso8859-1"}, SB, {}, {}}}},
+      {"kanji", "test", {{{"medium", "r", "normal", "c", "jisx0208.1983-0"}, B | SB, {13}, {120}}}},
   };
   ASSERT_EQ(catalogue.family_count(), int(expected.size()));
   int style_total = 0;

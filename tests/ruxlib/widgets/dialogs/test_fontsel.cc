@@ -119,7 +119,7 @@ TEST(FontSelection, WhatANewSelectionOffers) {
     // "huge" has only a scaled bitmap, which the user filter leaves out.
     EXPECT_EQ(rows(fontsel->family_list),
               (std::vector<std::string>{"alpha (other)", "alpha (test)", "beta", "fixed",
-                                        "gamma"}));
+                                        "gamma", "kanji"}));
     EXPECT_EQ(rows(fontsel->size_list).size(), 21u);
     EXPECT_EQ(selected(fontsel->size_list), std::vector<std::string>{"14"});
     EXPECT_EQ(text_of(fontsel->size_entry), "14");
@@ -281,6 +281,19 @@ TEST(FontSelection, FontNamesAndTheInformationPage) {
       EXPECT_FALSE(rux_font_selection_set_font_name(fontsel, name)) << name;
     EXPECT_EQ(fontsel->size, 13);
     EXPECT_EQ(fontsel->family_index, 3);
+
+    // A two-byte font is shown with a warning, which the next font clears.
+    auto message = [&] {
+      ilvochar *text = nullptr;
+      rux_label_get(RUX_LABEL(fontsel->message_label), &text);
+      return std::string(text ? text : "");
+    };
+    EXPECT_TRUE(rux_font_selection_set_font_name(
+        fontsel, "-test-kanji-medium-r-normal--13-120-75-75-c-120-jisx0208.1983-0"));
+    EXPECT_NE(rux_font_selection_get_font(fontsel), nullptr);
+    EXPECT_EQ(message(), "This is a 2-byte font and may not be displayed correctly.");
+    click_row(fontsel->family_list, "fixed");
+    EXPECT_EQ(message(), "");
   });
 }
 
@@ -297,7 +310,7 @@ TEST(FontSelection, Filters) {
     drain();
     click_row(fontsel->filter_lists[1], "oblique");
     EXPECT_EQ(selected(fontsel->filter_lists[1]), Rows{"oblique"});
-    EXPECT_EQ(rows(fontsel->family_list).size(), 5u) << "not applied yet";
+    EXPECT_EQ(rows(fontsel->family_list).size(), 6u) << "not applied yet";
     rux_notebook_set_page(RUX_NOTEBOOK(fontsel), 0);
     EXPECT_EQ(rows(fontsel->family_list), Rows{"beta"});
     EXPECT_TRUE(RUX_WIDGET_SENSITIVE(fontsel->clear_filter_button));
@@ -310,7 +323,7 @@ TEST(FontSelection, Filters) {
     // Setting a font name that the user filter hides clears the filter.
     EXPECT_TRUE(rux_font_selection_set_font_name(
         fontsel, "-test-alpha-bold-r-normal--14-140-75-75-p-88-iso8859-1"));
-    EXPECT_EQ(rows(fontsel->family_list).size(), 5u);
+    EXPECT_EQ(rows(fontsel->family_list).size(), 6u);
     EXPECT_FALSE(RUX_WIDGET_SENSITIVE(fontsel->clear_filter_button));
     EXPECT_EQ(selected(fontsel->filter_lists[1]), Rows{"*"});
 
@@ -318,11 +331,12 @@ TEST(FontSelection, Filters) {
     rux_notebook_set_page(RUX_NOTEBOOK(fontsel), 2);
     rux_toggle_button_set_active(RUX_TOGGLE_BUTTON(fontsel->scaled_bitmap_toggle), TRUE);
     rux_notebook_set_page(RUX_NOTEBOOK(fontsel), 0);
-    EXPECT_EQ(rows(fontsel->family_list).back(), "huge");
+    EXPECT_EQ(rows(fontsel->family_list).back(), "kanji");
+    EXPECT_EQ(rows(fontsel->family_list).end()[-2], "huge");
     EXPECT_EQ(rows(fontsel->size_list).size(), 21u);
     EXPECT_EQ(selected(fontsel->size_list), Rows{"14 *"});
     rux_button_clicked(RUX_BUTTON(fontsel->clear_filter_button));
-    EXPECT_EQ(rows(fontsel->family_list).size(), 5u);
+    EXPECT_EQ(rows(fontsel->family_list).size(), 6u);
     EXPECT_FALSE(RUX_TOGGLE_BUTTON(fontsel->scaled_bitmap_toggle)->active);
 
     // The base filter: bold only.  "medium" is greyed and refused.
@@ -368,7 +382,7 @@ TEST(FontSelection, AHiddenNotebookAppliesNothing) {
     rux_notebook_set_page(RUX_NOTEBOOK(fontsel), 2);
     rux_clist_select_row(clist(fontsel->filter_lists[1]), 1, 0);
     rux_notebook_set_page(RUX_NOTEBOOK(fontsel), 0);
-    EXPECT_EQ(rows(fontsel->family_list).size(), 5u);
+    EXPECT_EQ(rows(fontsel->family_list).size(), 6u);
     EXPECT_EQ(fontsel->filters[RUX_FONT_FILTER_USER].value_counts[1], 0);
     discard(widget);
   });
