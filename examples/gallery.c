@@ -951,6 +951,41 @@ static void on_choose_file(RuxWidget *button, ilvopointer data) {
   rux_widget_show(selection);
 }
 
+/* Font selection: a button opens the dialog; "OK" and "Apply" set the
+ * chosen font on the sample label. */
+static RuxWidget *font_sample;
+
+static void apply_font(RuxButton *button, RuxFontSelectionDialog *fsd) {
+  NoxFont *font = rux_font_selection_dialog_get_font(fsd);
+  RuxStyle *style;
+  (void)button;
+  if (!font) return;
+  style = rux_style_copy(font_sample->style);
+  if (style->font) nox_font_unref(style->font);
+  style->font = nox_font_ref(font);
+  rux_widget_set_style(font_sample, style);
+  rux_style_unref(style);
+  show_status("Font applied to the sample");
+}
+
+static void font_ok(RuxButton *button, RuxFontSelectionDialog *fsd) {
+  apply_font(button, fsd);
+  rux_widget_destroy(RUX_WIDGET(fsd));
+}
+
+static void open_font_dialog(RuxButton *button, ilvopointer data) {
+  RuxWidget *dialog = rux_font_selection_dialog_new("Choose a font");
+  RuxFontSelectionDialog *fsd = RUX_FONT_SELECTION_DIALOG(dialog);
+  (void)button;
+  (void)data;
+  rux_widget_show(fsd->apply_button);
+  rux_signal_connect(RUX_OBJECT(fsd->ok_button), "clicked", RUX_SIGNAL_FUNC(font_ok), fsd);
+  rux_signal_connect(RUX_OBJECT(fsd->apply_button), "clicked", RUX_SIGNAL_FUNC(apply_font), fsd);
+  rux_signal_connect_object(RUX_OBJECT(fsd->cancel_button), "clicked",
+                            RUX_SIGNAL_FUNC(rux_widget_destroy), RUX_OBJECT(dialog));
+  rux_widget_show(dialog);
+}
+
 static RuxWidget *dialogs_page(void) {
   RuxWidget *box = rux_vbox_new(FALSE, 8);
   RuxWidget *row = rux_hbox_new(FALSE, 8);
@@ -991,6 +1026,9 @@ static RuxWidget *dialogs_page(void) {
   button = rux_button_new_with_label("Choose a file...");
   rux_signal_connect(RUX_OBJECT(button), "clicked", RUX_SIGNAL_FUNC(on_choose_file), NULL);
   rux_container_add(RUX_CONTAINER(buttons), button);
+  button = rux_button_new_with_label("Font...");
+  rux_signal_connect(RUX_OBJECT(button), "clicked", RUX_SIGNAL_FUNC(open_font_dialog), NULL);
+  rux_container_add(RUX_CONTAINER(buttons), button);
   rux_box_pack_start(RUX_BOX(box), buttons, FALSE, FALSE, 0);
   swatch = rux_drawing_area_new();
   rux_drawing_area_size(RUX_DRAWING_AREA(swatch), 120, 40);
@@ -1000,6 +1038,8 @@ static RuxWidget *dialogs_page(void) {
   row = rux_hbox_new(FALSE, 8);
   rux_box_pack_start(RUX_BOX(row), framed("Swatch", swatch), FALSE, FALSE, 0);
   rux_box_pack_start(RUX_BOX(row), framed("Chosen file", chosen_file), TRUE, TRUE, 0);
+  font_sample = rux_label_new("The quick brown fox");
+  rux_box_pack_start(RUX_BOX(row), framed("Font sample", font_sample), TRUE, TRUE, 0);
   rux_box_pack_start(RUX_BOX(box), row, FALSE, FALSE, 0);
   return box;
 }

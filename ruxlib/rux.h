@@ -109,6 +109,7 @@
 #include <ruxlib/widgets/dialogs/ruxcolorsel.h>
 #include <ruxlib/widgets/dialogs/ruxinputdialog.h>
 #include <ruxlib/widgets/dialogs/ruxfilesel.h>
+#include <ruxlib/widgets/dialogs/ruxfontsel.h>
 
 #include <ruxlib/widgets/text/ruxeditable.h>
 #include <ruxlib/widgets/text/ruxentry.h>

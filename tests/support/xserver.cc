@@ -81,7 +81,7 @@ XServer::~XServer() { end_process(pid_); }
 static std::string environment_display;
 
 void XServerEnvironment::SetUp() {
-  server_ = new XServer(depth_);
+  server_ = new XServer(options_);
   ASSERT_TRUE(server_->running()) << "Xvfb did not start";
   environment_display = server_->display();
   setenv("DISPLAY", environment_display.c_str(), 1);

@@ -1,7 +1,7 @@
 // A private X server for one test program.
 //
 // Programs that need X put RUX_TEST_X_SERVER() at file scope (optionally
-// with a depth): the server starts before the first test and stops after
+// with a depth or XServerOptions): the server starts before the first test and stops after
 // the last, and DISPLAY names it meanwhile.  Tests that need a second
 // server of another depth, or one started in another way, make an XServer
 // of their own.
@@ -66,13 +66,14 @@ class XServer {
 // Runs the server for the whole program and points DISPLAY at it.
 class XServerEnvironment : public ::testing::Environment {
  public:
-  explicit XServerEnvironment(int depth = 24) : depth_(depth) {}
+  explicit XServerEnvironment(int depth = 24) : options_(depth) {}
+  explicit XServerEnvironment(const XServerOptions &options) : options_(options) {}
   void SetUp() override;
   void TearDown() override;
   static const std::string &display();
 
  private:
-  int depth_;
+  XServerOptions options_;
   XServer *server_ = nullptr;
 };
 
