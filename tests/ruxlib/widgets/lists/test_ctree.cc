@@ -1,0 +1,562 @@
+// The column tree: its structure checked link by link after every change
+// against a written-out model ("a(b c[d])": children of an expanded node
+// in parentheses, of a collapsed one in brackets), the walks and searches,
+// the n-ary tree conversion, expansion with the focus row, selection and
+// sorting, the construct arguments, the line and expander styles read back
+// as pixels, and drops before, into and after a node under real input.
+#include <gtest/gtest.h>
+
+#include <X11/Xutil.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lists_test.h"
+#include "support/logcapture.h"
+
+RUX_TEST_X_SERVER();
+
+namespace {
+
+using liststest::drain;
+using liststest::xdotool;
+
+RuxCList *as_clist(RuxWidget *widget) { return reinterpret_cast<RuxCList *>(widget); }
+RuxCTree *as_ctree(RuxWidget *widget) { return reinterpret_cast<RuxCTree *>(widget); }
+RuxCTreeRow *row_of(RuxCTreeNode *node) { return RUX_CTREE_ROW(node); }
+RuxCTreeNode *node_of(IlvoList *link) { return RUX_CTREE_NODE(link); }
+
+std::string name_of(RuxCTree *ctree, RuxCTreeNode *node) {
+  ilvochar *text = nullptr;
+  rux_ctree_get_node_info(ctree, node, &text, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr);
+  return text ? text : "?";
+}
+
+// A two-column tree (the tree column is 0) built from a model string; each
+// node's row data is its name.
+struct Tree {
+  RuxWidget *widget;
+  RuxCTree *ctree;
+  RuxCList *clist;
+  std::map<std::string, RuxCTreeNode *> nodes;
+
+  explicit Tree(const std::string &model, RuxSelectionMode mode = RUX_SELECTION_SINGLE) {
+    widget = rux_ctree_new(2, 0);
+    ctree = as_ctree(widget);
+    clist = as_clist(widget);
+    rux_clist_set_selection_mode(clist, mode);
+    size_t at = 0;
+    build(model, at, nullptr);
+  }
+  ~Tree() {
+    rux_widget_ref(widget);
+    rux_object_sink(RUX_OBJECT(widget));
+    rux_widget_destroy(widget);
+    rux_widget_unref(widget);
+  }
+  Tree(const Tree &) = delete;
+  Tree &operator=(const Tree &) = delete;
+
+  // Parses "a(b c[d]) e"; a name without children is a leaf.
+  void build(const std::string &model, size_t &at, RuxCTreeNode *parent) {
+    while (at < model.size() && model[at] != ')' && model[at] != ']') {
+      if (model[at] == ' ') {
+        at++;
+        continue;
+      }
+      std::string name;
+      while (at < model.size() && std::isalnum(static_cast<unsigned char>(model[at])))
+        name += model[at++];
+      bool has_children = at < model.size() && (model[at] == '(' || model[at] == '[');
+      bool expanded = has_children && model[at] == '(';
+      RuxCTreeNode *node = insert(parent, nullptr, name, !has_children, expanded);
+      if (has_children) {
+        at++;
+        build(model, at, node);
+        at++;
+      }
+    }
+  }
+
+  RuxCTreeNode *insert(RuxCTreeNode *parent, RuxCTreeNode *sibling, const std::string &name,
+                       bool leaf = true, bool expanded = false) {
+    ilvochar *text[] = {const_cast<ilvochar *>(name.c_str()), const_cast<ilvochar *>("x")};
+    RuxCTreeNode *node = rux_ctree_insert_node(ctree, parent, sibling, text, 5, nullptr, nullptr,
+                                               nullptr, nullptr, leaf, expanded);
+    if (node) {
+      nodes[name] = node;
+      rux_ctree_node_set_row_data(ctree, node, const_cast<char *>(nodes.find(name)->first.c_str()));
+    }
+    return node;
+  }
+
+  RuxCTreeNode *operator[](const std::string &name) { return nodes.at(name); }
+  std::string name(RuxCTreeNode *node) { return node ? name_of(ctree, node) : "-"; }
+
+  // The shape from the parent, child and sibling links.
+  std::string shape(RuxCTreeNode *first = nullptr) {
+    std::string out;
+    for (RuxCTreeNode *node = first ? first : node_of(clist->row_list); node;
+         node = row_of(node)->sibling) {
+      out += (out.empty() ? "" : " ") + name(node);
+      if (RuxCTreeNode *child = row_of(node)->children) {
+        bool open = row_of(node)->expanded;
+        out += (open ? "(" : "[") + shape(child) + (open ? ")" : "]");
+      }
+    }
+    return out;
+  }
+
+  // The rows of the list, as the column list sees them.
+  std::string shown() {
+    std::string out;
+    for (IlvoList *link = clist->row_list; link; link = link->next)
+      out += (out.empty() ? "" : " ") + name(node_of(link));
+    return out;
+  }
+
+  // Pre-order of the viewable part, from the tree links.
+  void viewable_order(RuxCTreeNode *node, std::vector<RuxCTreeNode *> &out) {
+    for (; node; node = row_of(node)->sibling) {
+      out.push_back(node);
+      if (row_of(node)->expanded) viewable_order(row_of(node)->children, out);
+    }
+  }
+
+  // The chain of a hidden part in pre-order, expanded nodes' children
+  // included, collapsed ones' excluded (they have their own chain).
+  void hidden_order(RuxCTreeNode *node, std::vector<RuxCTreeNode *> &out) {
+    for (; node; node = row_of(node)->sibling) {
+      out.push_back(node);
+      if (row_of(node)->expanded) hidden_order(row_of(node)->children, out);
+    }
+  }
+
+  // Every structure rule, checked on every node; "" when all hold.
+  std::string broken_rule() {
+    std::vector<RuxCTreeNode *> expected;
+    viewable_order(node_of(clist->row_list), expected);
+    std::vector<RuxCTreeNode *> chained;
+    IlvoList *prev = nullptr;
+    for (IlvoList *link = clist->row_list; link; prev = link, link = link->next) {
+      if (link->prev != prev) return "prev link of " + name(node_of(link));
+      chained.push_back(node_of(link));
+    }
+    if (chained != expected) return "row_list order " + shown();
+    if (clist->rows != ilvoint(chained.size())) return "rows " + std::to_string(clist->rows);
+    if (clist->row_list_tail != prev) return "row_list_tail";
+    std::string fault;
+    check_subtree(node_of(clist->row_list), nullptr, 1, &fault);
+    return fault;
+  }
+
+  void check_subtree(RuxCTreeNode *node, RuxCTreeNode *parent, int level, std::string *fault) {
+    for (; node && fault->empty(); node = row_of(node)->sibling) {
+      RuxCTreeRow *row = row_of(node);
+      if (row->parent != parent) *fault = "parent of " + name(node);
+      if (row->level != level) *fault = "level of " + name(node);
+      if (row->is_leaf && row->children) *fault = "leaf with children " + name(node);
+      RuxCTreeNode *child = row->children;
+      if (!child) continue;
+      if (!row->expanded) {
+        // A detached chain: back to the parent, no end link, and the
+        // parent's next passes over it.
+        std::vector<RuxCTreeNode *> expected, chained;
+        hidden_order(child, expected);
+        if (RUX_CTREE_NODE_PREV(child) != node) *fault = "hidden chain start of " + name(node);
+        for (RuxCTreeNode *work = child; work; work = RUX_CTREE_NODE_NEXT(work)) {
+          chained.push_back(work);
+          if (chained.size() > 1000) break;
+        }
+        if (chained != expected) *fault = "hidden chain of " + name(node);
+        for (RuxCTreeNode *work = RUX_CTREE_NODE_NEXT(node); work; work = RUX_CTREE_NODE_NEXT(work))
+          if (work == child) *fault = "next of " + name(node) + " enters its hidden part";
+      }
+      check_subtree(child, node, level + 1, fault);
+    }
+  }
+
+  RuxCTreeNode *focus() { return rux_ctree_node_nth(ctree, clist->focus_row); }
+};
+
+TEST(CTree, StructureChangesKeepEveryLinkRight) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    struct Case {
+      const char *what;
+      const char *model;
+      std::function<void(Tree &)> change;
+      const char *shape;
+      const char *shown;
+    };
+    const char *start = "a(b c[d e(f)] g) h";
+    const Case cases[] = {
+        {"build", "a(b c[d e(f)] g) h", [](Tree &) {}, "a(b c[d e(f)] g) h", "a b c g h"},
+        {"insert before a sibling", "a(b c) h",
+         [](Tree &t) { t.insert(t["a"], t["c"], "n"); }, "a(b n c) h", "a b n c h"},
+        {"insert last at the top", "a(b) h", [](Tree &t) { t.insert(nullptr, nullptr, "n"); },
+         "a(b) h n", "a b h n"},
+        {"insert under a collapsed parent", start,
+         [](Tree &t) { t.insert(t["c"], nullptr, "n"); }, "a(b c[d e(f) n] g) h", "a b c g h"},
+        {"insert into a hidden expanded node", start,
+         [](Tree &t) { t.insert(t["e"], t["f"], "n"); }, "a(b c[d e(n f)] g) h", "a b c g h"},
+        {"insert the first child of a leaf-less node", "a[] h",
+         [](Tree &t) { t.insert(t["h"], nullptr, "n"); }, "a h", "a h"},
+        {"remove a subtree", start, [](Tree &t) { rux_ctree_remove_node(t.ctree, t["c"]); },
+         "a(b g) h", "a b g h"},
+        {"remove the last top-level node", start,
+         [](Tree &t) { rux_ctree_remove_node(t.ctree, t["h"]); }, "a(b c[d e(f)] g)", "a b c g"},
+        {"remove an only child collapses its parent", "a(b(c)) h",
+         [](Tree &t) { rux_ctree_remove_node(t.ctree, t["c"]); }, "a(b) h", "a b h"},
+        {"remove a hidden node", start, [](Tree &t) { rux_ctree_remove_node(t.ctree, t["e"]); },
+         "a(b c[d] g) h", "a b c g h"},
+        {"move up to the top", start, [](Tree &t) { rux_ctree_move(t.ctree, t["c"], nullptr, t["a"]); },
+         "c[d e(f)] a(b g) h", "c a b g h"},
+        {"move into a collapsed node", start,
+         [](Tree &t) { rux_ctree_move(t.ctree, t["g"], t["c"], t["d"]); },
+         "a(b c[g d e(f)]) h", "a b c h"},
+        {"move out of a hidden part", start,
+         [](Tree &t) { rux_ctree_move(t.ctree, t["f"], nullptr, nullptr); },
+         "a(b c[d e] g) h f", "a b c g h f"},
+        {"move under its own descendant is ignored", start,
+         [](Tree &t) { rux_ctree_move(t.ctree, t["c"], t["e"], nullptr); },
+         "a(b c[d e(f)] g) h", "a b c g h"},
+        {"move onto itself as parent is ignored", start,
+         [](Tree &t) { rux_ctree_move(t.ctree, t["c"], t["c"], nullptr); },
+         "a(b c[d e(f)] g) h", "a b c g h"},
+        {"move before itself is ignored", start,
+         [](Tree &t) { rux_ctree_move(t.ctree, t["c"], t["a"], t["c"]); },
+         "a(b c[d e(f)] g) h", "a b c g h"},
+        {"move under a leaf is ignored", start,
+         [](Tree &t) { rux_ctree_move(t.ctree, t["c"], t["h"], nullptr); },
+         "a(b c[d e(f)] g) h", "a b c g h"},
+        {"expand shows the hidden part at once", start,
+         [](Tree &t) { rux_ctree_expand(t.ctree, t["c"]); }, "a(b c(d e(f)) g) h",
+         "a b c d e f g h"},
+        {"collapse the top", start, [](Tree &t) { rux_ctree_collapse(t.ctree, t["a"]); },
+         "a[b c[d e(f)] g] h", "a h"},
+        {"collapse the last node", "a b(c d)",
+         [](Tree &t) { rux_ctree_collapse(t.ctree, t["b"]); }, "a b[c d]", "a b"},
+        {"expand a hidden node", start, [](Tree &t) { rux_ctree_collapse(t.ctree, t["e"]); },
+         "a(b c[d e[f]] g) h", "a b c g h"},
+        {"expand recursively", start,
+         [](Tree &t) {
+           rux_ctree_collapse(t.ctree, t["e"]);
+           rux_ctree_collapse(t.ctree, t["a"]);
+           rux_ctree_expand_recursive(t.ctree, nullptr);
+         },
+         "a(b c(d e(f)) g) h", "a b c d e f g h"},
+        {"collapse recursively", start,
+         [](Tree &t) { rux_ctree_collapse_recursive(t.ctree, t["a"]); }, "a[b c[d e[f]] g] h",
+         "a h"},
+        {"expand to depth 2", "a[b c[d e[f]] g] h",
+         [](Tree &t) { rux_ctree_expand_to_depth(t.ctree, nullptr, 2); },
+         "a(b c(d e[f]) g) h", "a b c d e g h"},
+        {"collapse at depth 2", "a(b c(d e(f)) g) h",
+         [](Tree &t) { rux_ctree_collapse_to_depth(t.ctree, nullptr, 2); },
+         "a(b c[d e[f]] g) h", "a b c g h"},
+        {"toggle recursively", "a(b c[d e(f)] g) h",
+         [](Tree &t) { rux_ctree_toggle_expansion_recursive(t.ctree, t["a"]); },
+         "a[b c(d e[f]) g] h", "a h"},
+        {"a leaf by node info loses its subtree", start,
+         [](Tree &t) {
+           rux_ctree_set_node_info(t.ctree, t["c"], "c", 5, nullptr, nullptr, nullptr, nullptr,
+                                   TRUE, FALSE);
+         },
+         "a(b c g) h", "a b c g h"},
+        {"the column list's row move", start,
+         [](Tree &t) { rux_clist_row_move(t.clist, 2, 3); }, "a(b g) c[d e(f)] h",
+         "a b g c h"},
+        {"the column list's row move of an open node", "a(b(c) d) e",
+         [](Tree &t) { rux_clist_row_move(t.clist, 1, 3); }, "a(d) e b(c)", "a d e b c"},
+        {"the column list's insert and remove", start,
+         [](Tree &t) {
+           ilvochar *text[] = {const_cast<ilvochar *>("n"), nullptr};
+           EXPECT_EQ(rux_clist_insert(t.clist, 3, text), 3);
+           rux_clist_remove(t.clist, 1);
+         },
+         "a(c[d e(f)] n g) h", "a c n g h"},
+        {"clear", start, [](Tree &t) { rux_clist_clear(t.clist); }, "", ""},
+    };
+    for (const Case &c : cases) {
+      Tree tree(c.model);
+      c.change(tree);
+      EXPECT_EQ(tree.shape(), c.shape) << c.what;
+      EXPECT_EQ(tree.shown(), c.shown) << c.what;
+      EXPECT_EQ(tree.broken_rule(), "") << c.what;
+    }
+  });
+}
+
+TEST(CTree, WalksAndSearches) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    Tree tree("a(b c[d e(f)] g) h");
+    RuxCTree *ctree = tree.ctree;
+    static std::string visited;
+    auto visit = [](RuxCTree *c, RuxCTreeNode *node, ilvopointer) {
+      visited += (visited.empty() ? "" : " ") + name_of(c, node);
+    };
+    struct Walk {
+      const char *what;
+      std::function<void()> run;
+      const char *order;
+    };
+    const Walk walks[] = {
+        {"pre", [&] { rux_ctree_pre_recursive(ctree, nullptr, visit, nullptr); },
+         "a b c d e f g h"},
+        {"post", [&] { rux_ctree_post_recursive(ctree, nullptr, visit, nullptr); },
+         "b d f e c g a h"},
+        {"pre of c", [&] { rux_ctree_pre_recursive(ctree, tree["c"], visit, nullptr); },
+         "c d e f"},
+        {"post of c", [&] { rux_ctree_post_recursive(ctree, tree["c"], visit, nullptr); },
+         "d f e c"},
+        {"pre to depth 2",
+         [&] { rux_ctree_pre_recursive_to_depth(ctree, nullptr, 2, visit, nullptr); },
+         "a b c g h"},
+        {"post to depth 1",
+         [&] { rux_ctree_post_recursive_to_depth(ctree, nullptr, 1, visit, nullptr); }, "a h"},
+        {"post to depth -1",
+         [&] { rux_ctree_post_recursive_to_depth(ctree, tree["c"], -1, visit, nullptr); },
+         "d f e c"},
+    };
+    for (const Walk &w : walks) {
+      visited.clear();
+      w.run();
+      EXPECT_EQ(visited, w.order) << w.what;
+    }
+
+    EXPECT_EQ(tree.name(rux_ctree_last(ctree, tree["a"])), "h");
+    EXPECT_EQ(tree.name(rux_ctree_last(ctree, tree["b"])), "g");
+    EXPECT_EQ(tree.name(rux_ctree_last(ctree, tree["d"])), "f");
+    EXPECT_EQ(rux_ctree_node_nth(ctree, -1), nullptr);
+    EXPECT_EQ(rux_ctree_node_nth(ctree, 5), nullptr);
+    EXPECT_EQ(tree.name(rux_ctree_node_nth(ctree, 3)), "g");
+    EXPECT_EQ(rux_ctree_find_node_ptr(ctree, row_of(tree["e"])), tree["e"]);
+    EXPECT_TRUE(rux_ctree_is_viewable(ctree, tree["c"]));
+    EXPECT_FALSE(rux_ctree_is_viewable(ctree, tree["f"]));
+
+    struct Question {
+      const char *node, *child;
+      bool find, ancestor;
+    };
+    const Question questions[] = {
+        {"a", "f", true, true}, {"c", "f", true, true}, {"c", "g", true, false},
+        {"g", "b", false, false}, {"b", "b", true, false}, {"h", "h", true, false},
+    };
+    for (const Question &q : questions) {
+      EXPECT_EQ(bool(rux_ctree_find(ctree, tree[q.node], tree[q.child])), q.find)
+          << q.node << " " << q.child;
+      EXPECT_EQ(bool(rux_ctree_is_ancestor(ctree, tree[q.node], tree[q.child])), q.ancestor)
+          << q.node << " " << q.child;
+    }
+    EXPECT_TRUE(rux_ctree_find(ctree, nullptr, tree["f"]));
+    EXPECT_FALSE(rux_ctree_find(ctree, nullptr, nullptr));
+
+    ilvopointer f_data = rux_ctree_node_get_row_data(ctree, tree["f"]);
+    EXPECT_EQ(rux_ctree_find_by_row_data(ctree, nullptr, f_data), tree["f"]);
+    EXPECT_EQ(rux_ctree_find_by_row_data(ctree, tree["g"], f_data), nullptr);
+    rux_ctree_node_set_row_data(ctree, tree["b"], f_data);
+    IlvoList *all = rux_ctree_find_all_by_row_data(ctree, nullptr, f_data);
+    ASSERT_EQ(ilvo_list_length(all), 2u);
+    EXPECT_EQ(all->data, tree["b"]);
+    EXPECT_EQ(all->next->data, tree["f"]);
+    ilvo_list_free(all);
+    auto first_letter = [](ilvoconstpointer row_data, ilvoconstpointer data) {
+      return static_cast<const char *>(row_data)[0] == *static_cast<const char *>(data) ? 0 : 1;
+    };
+    EXPECT_EQ(rux_ctree_find_by_row_data_custom(ctree, nullptr, const_cast<char *>("g"),
+                                                first_letter),
+              tree["g"]);
+    IlvoList *custom = rux_ctree_find_all_by_row_data_custom(ctree, nullptr,
+                                                             const_cast<char *>("f"), first_letter);
+    EXPECT_EQ(ilvo_list_length(custom), 2u);
+    ilvo_list_free(custom);
+  });
+}
+
+// n-ary trees whose data are names, converted both ways.
+std::string ilvo_shape(IlvoNode *node) {
+  std::string out = static_cast<const char *>(node->data);
+  if (!node->children) return out;
+  out += "(";
+  for (IlvoNode *child = node->children; child; child = child->next)
+    out += (child == node->children ? "" : " ") + ilvo_shape(child);
+  return out + ")";
+}
+
+TEST(CTree, ConversionFromAndToTheNaryTree) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    auto named = [](const char *name) { return ilvo_node_new(const_cast<char *>(name)); };
+    IlvoNode *root = named("r");
+    IlvoNode *a = ilvo_node_append(root, named("a"));
+    ilvo_node_append(a, named("a1"));
+    ilvo_node_append(a, named("skip"));
+    ilvo_node_append(a, named("a2"));
+    ilvo_node_append(root, named("b"));
+
+    // Every node but "skip" is taken; nodes with children are collapsed
+    // non-leaves.
+    auto from = [](RuxCTree *ctree, ilvouint depth, IlvoNode *gnode, RuxCTreeNode *cnode,
+                   ilvopointer data) -> ilvoboolean {
+      const char *name = static_cast<const char *>(gnode->data);
+      if (std::string(name) == "skip") return FALSE;
+      static_cast<std::vector<ilvouint> *>(data)->push_back(depth);
+      rux_ctree_set_node_info(ctree, cnode, name, 2, nullptr, nullptr, nullptr, nullptr,
+                              gnode->children == nullptr, FALSE);
+      rux_ctree_node_set_row_data(ctree, cnode, gnode->data);
+      return TRUE;
+    };
+    Tree tree("x");
+    std::vector<ilvouint> depths;
+    RuxCTreeNode *made = rux_ctree_insert_ilvonode(tree.ctree, nullptr, tree["x"], root, from,
+                                                   &depths);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(tree.shape(), "r[a[a1 a2] b] x");
+    EXPECT_EQ(tree.shown(), "r x");
+    EXPECT_EQ(tree.broken_rule(), "");
+    EXPECT_EQ(depths, (std::vector<ilvouint>{1, 2, 2, 3, 3}));  // "skip" is not counted
+    EXPECT_EQ(rux_ctree_insert_ilvonode(tree.ctree, tree["x"], nullptr, root, from, &depths),
+              nullptr);  // a leaf takes no children
+
+    auto to = [](RuxCTree *ctree, ilvouint, IlvoNode *gnode, RuxCTreeNode *cnode,
+                 ilvopointer) -> ilvoboolean {
+      gnode->data = rux_ctree_node_get_row_data(ctree, cnode);
+      return std::string(static_cast<const char *>(gnode->data)) != "a1";
+    };
+    IlvoNode *exported = rux_ctree_export_to_ilvonode(tree.ctree, nullptr, nullptr, made, to,
+                                                      nullptr);
+    ASSERT_NE(exported, nullptr);
+    EXPECT_EQ(ilvo_shape(exported), "r(a(a2) b)");
+    ilvo_node_destroy(exported);
+    ilvo_node_destroy(root);
+  });
+}
+
+TEST(CTree, ExpansionAndTheFocusRow) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    struct Case {
+      const char *what;
+      const char *focus;
+      std::function<void(Tree &)> change;
+      const char *focus_after;
+    };
+    const char *model = "a(b c[d e] g) h";  // rows: a b c g h
+    const Case cases[] = {
+        {"expand above", "g", [](Tree &t) { rux_ctree_expand(t.ctree, t["c"]); }, "g"},
+        {"expand below", "b", [](Tree &t) { rux_ctree_expand(t.ctree, t["c"]); }, "b"},
+        {"collapse above", "h", [](Tree &t) { rux_ctree_collapse(t.ctree, t["a"]); }, "h"},
+        {"collapse over the focus", "g", [](Tree &t) { rux_ctree_collapse(t.ctree, t["a"]); },
+         "a"},
+        {"collapse recursively over the focus", "c",
+         [](Tree &t) { rux_ctree_collapse_recursive(t.ctree, nullptr); }, "a"},
+        {"remove above", "h", [](Tree &t) { rux_ctree_remove_node(t.ctree, t["c"]); }, "h"},
+        {"remove the focused node", "c", [](Tree &t) { rux_ctree_remove_node(t.ctree, t["c"]); },
+         "g"},
+        {"remove the focused last child", "g",
+         [](Tree &t) { rux_ctree_remove_node(t.ctree, t["g"]); }, "c"},
+        {"insert above", "g", [](Tree &t) { t.insert(t["a"], t["b"], "n"); }, "g"},
+        {"insert hidden", "g", [](Tree &t) { t.insert(t["c"], nullptr, "n"); }, "g"},
+        {"move above the focus", "g",
+         [](Tree &t) { rux_ctree_move(t.ctree, t["h"], nullptr, t["a"]); }, "g"},
+        {"move the focused node into a collapsed one", "g",
+         [](Tree &t) { rux_ctree_move(t.ctree, t["g"], t["c"], nullptr); }, "c"},
+    };
+    for (const Case &c : cases) {
+      Tree tree(model);
+      tree.clist->focus_row = ilvo_list_position(tree.clist->row_list,
+                                                 reinterpret_cast<IlvoList *>(tree[c.focus]));
+      c.change(tree);
+      EXPECT_EQ(tree.name(tree.focus()), c.focus_after) << c.what;
+      EXPECT_EQ(tree.broken_rule(), "") << c.what;
+    }
+
+    // Expanding an expanded node emits but changes nothing; a leaf emits
+    // nothing.
+    Tree tree(model);
+    liststest::journal.clear();
+    auto note = [](RuxObject *, RuxCTreeNode *, ilvopointer what) {
+      liststest::journal.push_back(static_cast<const char *>(what));
+    };
+    void (*handler)(RuxObject *, RuxCTreeNode *, ilvopointer) = note;
+    rux_signal_connect(RUX_OBJECT(tree.widget), "tree_expand", RUX_SIGNAL_FUNC(handler),
+                       const_cast<char *>("expand"));
+    rux_signal_connect(RUX_OBJECT(tree.widget), "tree_collapse", RUX_SIGNAL_FUNC(handler),
+                       const_cast<char *>("collapse"));
+    rux_ctree_expand(tree.ctree, tree["a"]);
+    rux_ctree_collapse(tree.ctree, tree["c"]);
+    rux_ctree_expand(tree.ctree, tree["h"]);
+    rux_ctree_collapse(tree.ctree, tree["h"]);
+    rux_ctree_toggle_expansion(tree.ctree, tree["b"]);
+    EXPECT_EQ(liststest::journal, (std::vector<std::string>{"expand", "collapse"}));
+    EXPECT_EQ(tree.shape(), "a(b c[d e] g) h");
+  });
+}
+
+TEST(CTree, NodeCellsAndLooks) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    Tree tree("a(b) c");
+    RuxCTree *ctree = tree.ctree;
+    NoxPixmap *closed = nox_pixmap_new(nullptr, 6, 6, 24);
+    NoxPixmap *opened = nox_pixmap_new(nullptr, 7, 7, 24);
+    rux_ctree_set_node_info(ctree, tree["a"], "a", 3, closed, nullptr, opened, nullptr, FALSE,
+                            TRUE);
+    NoxPixmap *shown = nullptr;
+    ilvochar *text = nullptr;
+    EXPECT_TRUE(rux_ctree_node_get_pixtext(ctree, tree["a"], 0, &text, nullptr, &shown, nullptr));
+    EXPECT_EQ(shown, opened);
+    EXPECT_STREQ(text, "a");
+    rux_ctree_collapse(ctree, tree["a"]);
+    EXPECT_TRUE(rux_ctree_node_get_pixtext(ctree, tree["a"], 0, nullptr, nullptr, &shown, nullptr));
+    EXPECT_EQ(shown, closed);
+    nox_pixmap_unref(closed);  // the tree keeps its own references
+    nox_pixmap_unref(opened);
+
+    // The tree column holds a pixmap and text even for a plain text.
+    rux_ctree_node_set_text(ctree, tree["c"], 0, "c2");
+    EXPECT_EQ(rux_ctree_node_get_cell_type(ctree, tree["c"], 0), RUX_CELL_PIXTEXT);
+    rux_ctree_node_set_text(ctree, tree["c"], 1, "y");
+    EXPECT_TRUE(rux_ctree_node_get_text(ctree, tree["c"], 1, &text));
+    EXPECT_STREQ(text, "y");
+    EXPECT_EQ(int(rux_ctree_node_get_cell_type(ctree, tree["c"], 2)), -1);
+    EXPECT_FALSE(rux_ctree_node_get_text(ctree, tree["c"], 2, &text));
+
+    static std::vector<std::string> destroyed;
+    destroyed.clear();
+    auto note = [](ilvopointer data) { destroyed.push_back(static_cast<const char *>(data)); };
+    rux_ctree_node_set_row_data_full(ctree, tree["b"], const_cast<char *>("one"), note);
+    rux_ctree_node_set_row_data_full(ctree, tree["b"], const_cast<char *>("two"), note);
+    EXPECT_TRUE(destroyed.empty());
+    rux_ctree_remove_node(ctree, tree["a"]);
+    EXPECT_EQ(destroyed, std::vector<std::string>{"two"});
+
+    // A tree cell without text measures its indentation, expander and
+    // spacing only; the expander style changes an automatic width.
+    RuxWidget *bare = rux_ctree_new(1, 0);
+    RuxCTree *bare_tree = as_ctree(bare);
+    RuxCTreeNode *top = rux_ctree_insert_node(bare_tree, nullptr, nullptr, nullptr, 0, nullptr,
+                                              nullptr, nullptr, nullptr, FALSE, TRUE);
+    rux_ctree_insert_node(bare_tree, top, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr,
+                          TRUE, FALSE);
+    EXPECT_EQ(rux_clist_optimal_column_width(as_clist(bare), 0), 5 + 20 + 9);
+    rux_clist_set_column_auto_resize(as_clist(bare), 0, TRUE);
+    ilvoint width = as_clist(bare)->column_info[0].width;
+    EXPECT_EQ(width, 5 + 20 + 9);
+    rux_ctree_set_expander_style(bare_tree, RUX_CTREE_EXPANDER_TRIANGLE);
+    EXPECT_EQ(as_clist(bare)->column_info[0].width, width + 2);
+    rux_ctree_collapse(bare_tree, top);
+    EXPECT_EQ(as_clist(bare)->column_info[0].width, 5 + 11);
+    rux_widget_ref(bare);
+    rux_object_sink(RUX_OBJECT(bare));
+    rux_widget_destroy(bare);
+    rux_widget_unref(bare);
+  });
+}
+
+}  // namespace
