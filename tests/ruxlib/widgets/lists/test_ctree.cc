@@ -559,4 +559,164 @@ TEST(CTree, NodeCellsAndLooks) {
   });
 }
 
+// The selection as node names in its order.
+std::string selection_of(Tree &tree) {
+  std::string out;
+  for (IlvoList *link = tree.clist->selection; link; link = link->next)
+    out += (out.empty() ? "" : " ") + tree.name(static_cast<RuxCTreeNode *>(link->data));
+  return out;
+}
+
+TEST(CTree, SelectionHoldsNodes) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    Tree single("a(b c[d e])", RUX_SELECTION_SINGLE);
+    static std::vector<std::string> unselected;
+    unselected.clear();
+    auto note = [](RuxObject *object, RuxCTreeNode *node, ilvoint column, ilvopointer) {
+      unselected.push_back(name_of(reinterpret_cast<RuxCTree *>(object), node) + "/" +
+                           std::to_string(column));
+    };
+    void (*handler)(RuxObject *, RuxCTreeNode *, ilvoint, ilvopointer) = note;
+    rux_signal_connect(RUX_OBJECT(single.widget), "tree_unselect_row", RUX_SIGNAL_FUNC(handler),
+                       nullptr);
+    rux_ctree_select(single.ctree, single["b"]);
+    rux_clist_select_row(single.clist, 2, 1);  // c, through the column list
+    EXPECT_EQ(selection_of(single), "c");
+    EXPECT_EQ(unselected, std::vector<std::string>{"b/1"});
+    rux_ctree_select(single.ctree, single["d"]);  // hidden, still selectable
+    EXPECT_EQ(selection_of(single), "d");
+    rux_ctree_expand(single.ctree, single["c"]);
+    EXPECT_EQ(row_of(single["d"])->row.state, RUX_STATE_SELECTED);
+    EXPECT_EQ(single.clist->rows, 5);
+    rux_ctree_select_recursive(single.ctree, nullptr);  // not in SINGLE mode
+    EXPECT_EQ(selection_of(single), "d");
+    rux_ctree_unselect_recursive(single.ctree, single["c"]);
+    EXPECT_EQ(selection_of(single), "");
+
+    Tree browse("a(b) c", RUX_SELECTION_BROWSE);
+    EXPECT_EQ(selection_of(browse), "a");  // the first row is selected at once
+    rux_ctree_select_recursive(browse.ctree, nullptr);
+    rux_ctree_unselect_recursive(browse.ctree, nullptr);
+    EXPECT_EQ(selection_of(browse), "a");
+    rux_ctree_remove_node(browse.ctree, browse["a"]);
+    EXPECT_EQ(selection_of(browse), "c");
+
+    Tree multiple("a(b c[d]) e", RUX_SELECTION_MULTIPLE);
+    rux_ctree_select_recursive(multiple.ctree, multiple["a"]);
+    EXPECT_EQ(selection_of(multiple), "b d c a");
+    rux_ctree_node_set_selectable(multiple.ctree, multiple["c"], FALSE);
+    EXPECT_EQ(selection_of(multiple), "b d a");
+    rux_clist_select_all(multiple.clist);
+    EXPECT_EQ(selection_of(multiple), "b d a e");
+    rux_ctree_remove_node(multiple.ctree, multiple["c"]);
+    EXPECT_EQ(selection_of(multiple), "b a e");
+
+    Tree extended("a(b c[d]) e", RUX_SELECTION_EXTENDED);
+    rux_clist_select_all(extended.clist);
+    EXPECT_EQ(selection_of(extended), "a b c d e");
+    rux_clist_undo_selection(extended.clist);
+    EXPECT_EQ(selection_of(extended), "");
+  });
+}
+
+TEST(CTree, SortingSiblings) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    Tree tree("m(z y[q p] x) b a");
+    // Equal keys: "k1" and "k2" both sort as "k" through column 1.
+    tree.insert(tree["m"], nullptr, "k1");
+    tree.insert(tree["m"], tree["z"], "k2");
+    rux_ctree_node_set_text(tree.ctree, tree["k1"], 1, "k");
+    rux_ctree_node_set_text(tree.ctree, tree["k2"], 1, "k");
+    for (const char *name : {"m", "z", "y", "q", "p", "x", "b", "a"})
+      rux_ctree_node_set_text(tree.ctree, tree[name], 1, name);
+    rux_clist_set_sort_column(tree.clist, 1);
+    tree.clist->focus_row = 4;  // rows m k2 z y x k1 b a
+    rux_ctree_sort_node(tree.ctree, tree["m"]);
+    EXPECT_EQ(tree.shape(), "m(k2 k1 x y[q p] z) b a");
+    EXPECT_EQ(tree.name(tree.focus()), "x");
+    rux_clist_sort(tree.clist);
+    EXPECT_EQ(tree.shape(), "a b m(k2 k1 x y[p q] z)");
+    EXPECT_EQ(tree.name(tree.focus()), "x");
+    EXPECT_EQ(tree.broken_rule(), "");
+    rux_clist_set_sort_type(tree.clist, RUX_SORT_DESCENDING);
+    rux_ctree_sort_recursive(tree.ctree, tree["m"]);
+    EXPECT_EQ(tree.shape(), "a b m(z y[q p] x k2 k1)");
+
+    // Sorted insertion follows the sort type; equal rows go before the
+    // first of them.
+    struct Case {
+      RuxSortType type;
+      const char *order;
+    };
+    for (const Case &c : {Case{RUX_SORT_ASCENDING, "a b2 b1 c"}, Case{RUX_SORT_DESCENDING, "c b2 b1 a"}}) {
+      Tree sorted("");
+      rux_clist_set_sort_type(sorted.clist, c.type);
+      rux_clist_set_sort_column(sorted.clist, 1);
+      rux_clist_set_auto_sort(sorted.clist, TRUE);
+      for (const char *name : {"b1", "c", "a", "b2"}) {
+        ilvochar *text[] = {const_cast<ilvochar *>(name), const_cast<ilvochar *>(name)};
+        text[1] = const_cast<ilvochar *>(name[0] == 'b' ? "b" : name);
+        RuxCTreeNode *node = rux_ctree_insert_node(sorted.ctree, nullptr, nullptr, text, 0, nullptr,
+                                                   nullptr, nullptr, nullptr, TRUE, FALSE);
+        sorted.nodes[name] = node;
+      }
+      EXPECT_EQ(sorted.shown(), c.order) << c.type;
+    }
+  });
+}
+
+TEST(CTree, ConstructArguments) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    struct Case {
+      bool give_columns, give_tree_column;
+      ilvouint columns, tree_column;
+      int expect_columns, expect_tree_column;
+      bool warns;
+    };
+    const Case cases[] = {
+        {true, true, 3, 0, 3, 0, false},  {true, true, 3, 2, 3, 2, false},
+        {false, true, 0, 1, 1, 0, true},  {true, false, 4, 0, 4, 0, false},
+        {true, true, 2, 5, 2, 0, true},   {false, false, 0, 0, 1, 0, false},
+    };
+    for (const Case &c : cases) {
+      ruxtest::LogCapture log;
+      RuxWidget *widget;
+      if (c.give_columns && c.give_tree_column)
+        widget = rux_widget_new(rux_ctree_get_type(), "tree_column", c.tree_column, "n_columns",
+                                c.columns, NULL);
+      else if (c.give_columns)
+        widget = rux_widget_new(rux_ctree_get_type(), "n_columns", c.columns, NULL);
+      else if (c.give_tree_column)
+        widget = rux_widget_new(rux_ctree_get_type(), "tree_column", c.tree_column, NULL);
+      else
+        widget = rux_widget_new(rux_ctree_get_type(), NULL);
+      RuxCTree *ctree = as_ctree(widget);
+      EXPECT_EQ(ctree->clist.columns, c.expect_columns) << c.columns << " " << c.tree_column;
+      EXPECT_EQ(ctree->tree_column, c.expect_tree_column) << c.columns << " " << c.tree_column;
+      EXPECT_EQ(log.count(ILVO_LOG_LEVEL_WARNING), c.warns ? 1u : 0u) << log.dump();
+      // A usable tree either way.
+      ilvochar *text[] = {const_cast<ilvochar *>("t"), nullptr, nullptr, nullptr};
+      EXPECT_NE(rux_ctree_insert_node(ctree, nullptr, nullptr, text, 0, nullptr, nullptr, nullptr,
+                                      nullptr, TRUE, FALSE),
+                nullptr);
+      RuxArg args[2] = {};
+      args[0].name = const_cast<ilvochar *>("RuxCTree::indent");
+      args[1].name = const_cast<ilvochar *>("RuxCTree::tree_column");
+      rux_object_getv(RUX_OBJECT(widget), 2, args);
+      EXPECT_EQ(RUX_VALUE_UINT(args[0]), 20u);
+      EXPECT_EQ(RUX_VALUE_UINT(args[1]), ilvouint(c.expect_tree_column));
+      rux_widget_ref(widget);
+      rux_object_sink(RUX_OBJECT(widget));
+      rux_widget_destroy(widget);
+      rux_widget_unref(widget);
+    }
+    ruxtest::LogCapture log;
+    EXPECT_EQ(rux_ctree_new(2, 2), nullptr);
+    EXPECT_EQ(log.count(ILVO_LOG_LEVEL_CRITICAL), 1u) << log.dump();
+  });
+}
+
 }  // namespace
