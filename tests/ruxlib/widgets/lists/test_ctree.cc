@@ -42,6 +42,7 @@ struct Tree {
   RuxCTree *ctree;
   RuxCList *clist;
   std::map<std::string, RuxCTreeNode *> nodes;
+  bool owned = true;  // false once a window holds the tree
 
   explicit Tree(const std::string &model, RuxSelectionMode mode = RUX_SELECTION_SINGLE) {
     widget = rux_ctree_new(2, 0);
@@ -52,6 +53,7 @@ struct Tree {
     build(model, at, nullptr);
   }
   ~Tree() {
+    if (!owned) return;
     rux_widget_ref(widget);
     rux_object_sink(RUX_OBJECT(widget));
     rux_widget_destroy(widget);
@@ -716,6 +718,264 @@ TEST(CTree, ConstructArguments) {
     ruxtest::LogCapture log;
     EXPECT_EQ(rux_ctree_new(2, 2), nullptr);
     EXPECT_EQ(log.count(ILVO_LOG_LEVEL_CRITICAL), 1u) << log.dump();
+  });
+}
+
+// A tree shown in a 320 x 240 window, with its tree column 150 wide.
+struct ShownTree : Tree {
+  liststest::Shown *shown_window;
+  explicit ShownTree(const std::string &model, RuxSelectionMode mode = RUX_SELECTION_SINGLE)
+      : Tree(model, mode) {
+    rux_clist_set_column_width(clist, 0, 150);
+    rux_widget_set_usize(widget, 320, 240);
+    shown_window = new liststest::Shown(widget);
+    owned = false;
+    drain();
+  }
+  ~ShownTree() { delete shown_window; }
+  ShownTree(const ShownTree &) = delete;
+  ShownTree &operator=(const ShownTree &) = delete;
+
+  void redraw() {
+    clist_class()->refresh(clist);
+    drain();
+  }
+  RuxCListClass *clist_class() {
+    return reinterpret_cast<RuxCListClass *>(RUX_OBJECT(widget)->klass);
+  }
+  int top(int row) { return row * (clist->row_height + 1) + 1 + clist->voffset; }
+  int center(int row) { return top(row) + clist->row_height / 2; }
+  // The left of the tree column's contents.
+  int left() { return clist->column_info[0].area.x + clist->hoffset; }
+  // Where a row's expander box starts.
+  int box_x(const std::string &node) { return left() + (row_of(nodes.at(node))->level - 1) * 20; }
+  int box_y(int row) {
+    return top(row) + (clist->row_height - 8) / 2 - (clist->row_height - 1) % 2;
+  }
+  unsigned long pixel(int x, int y) {
+    XImage *image = XGetImage(nox_display, noxtest::xid(clist->list_window), x, y, 1, 1,
+                              AllPlanes, ZPixmap);
+    if (!image) return ~0ul;
+    unsigned long value = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return value;
+  }
+  // 'f' for the style's foreground, 'b' for its base, '?' otherwise.
+  char at(int x, int y) {
+    unsigned long value = pixel(x, y);
+    RuxStyle *style = widget->style;
+    if (value == style->fg[RUX_STATE_NORMAL].pixel) return 'f';
+    if (value == style->base[RUX_STATE_NORMAL].pixel) return 'b';
+    return '?';
+  }
+  void point(int x, int y) {
+    ilvoint ox = 0, oy = 0;
+    nox_window_get_origin(clist->list_window, &ox, &oy);
+    windowtest::warp_pointer(ox + x, oy + y);
+    drain();
+  }
+};
+
+TEST(CTreeShown, LineStylesByPixels) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    ShownTree tree("a(b c) d[e]");  // rows a b c d
+    ASSERT_GT(tree.clist->row_height, 8);
+    RuxCTree *ctree = tree.ctree;
+    int rh = tree.clist->row_height;
+    int xb = tree.left() + 20 + 4;  // b's and c's vertical line
+    int xa = tree.left() + 4;       // the top level's line
+    struct Probe {
+      const char *what;
+      int x, y;
+    };
+    const Probe probes[] = {
+        {"b's line at its top", xb, tree.top(1) + 1},
+        {"b's line at its bottom, with a sibling below", xb, tree.top(1) + rh - 2},
+        {"b's branch", xb + 3, tree.center(1)},
+        {"c's line at its top", xb, tree.top(2) + 1},
+        {"c's line below its branch, the last child", xb, tree.top(2) + rh - 2},
+        {"a's line beside b, a having a sibling", xa, tree.top(1) + 1},
+        {"the stub above a", xa, tree.top(0) + 1},
+        {"the spacing line above b", tree.clist->list_window_width - 5, tree.top(1) - 1},
+    };
+    struct Case {
+      RuxCTreeLineStyle style;
+      bool show_stub;
+      const char *seen;  // one character per probe
+    };
+    const Case cases[] = {
+        {RUX_CTREE_LINES_SOLID, true, "ffffbffb"},  {RUX_CTREE_LINES_SOLID, false, "ffffbfbb"},
+        {RUX_CTREE_LINES_NONE, true, "bbbbbbbb"},
+    };
+    for (const Case &c : cases) {
+      rux_ctree_set_line_style(ctree, c.style);
+      rux_ctree_set_show_stub(ctree, c.show_stub);
+      tree.redraw();
+      std::string seen;
+      for (const Probe &p : probes) seen += tree.at(p.x, p.y);
+      EXPECT_EQ(seen, c.seen) << c.style << " stub " << c.show_stub;
+    }
+    // The spacing line above a row shows the list's spacing colour, not the
+    // base, except under TABBED lines, which draw a separator there.
+    int far = tree.clist->list_window_width - 5;
+    EXPECT_NE(tree.at(far, tree.top(1) - 1), 'f');
+    rux_ctree_set_line_style(ctree, RUX_CTREE_LINES_TABBED);
+    tree.redraw();
+    EXPECT_EQ(tree.at(far, tree.top(1) - 1), 'f');
+
+    // Dotted lines alternate, and keep their grid when the rows move by
+    // one pixel.
+    rux_ctree_set_line_style(ctree, RUX_CTREE_LINES_DOTTED);
+    tree.redraw();
+    auto dots = [&](int y0) {
+      std::string out;
+      for (int y = y0 + 1; y < y0 + rh - 1; y++) out += tree.at(xb, y);
+      return out;
+    };
+    std::string line = dots(tree.top(1));
+    EXPECT_EQ(line.find("ff"), std::string::npos) << line;
+    EXPECT_NE(line.find("fbf"), std::string::npos) << line;
+
+    // A right-justified tree column mirrors the lines.
+    rux_ctree_set_line_style(ctree, RUX_CTREE_LINES_SOLID);
+    rux_clist_set_column_justification(tree.clist, 0, RUX_JUSTIFY_RIGHT);
+    tree.redraw();
+    const NoxRectangle &area = tree.clist->column_info[0].area;
+    int mirrored = area.x + tree.clist->hoffset + area.width - 1 - 20 - 4;
+    EXPECT_EQ(tree.at(mirrored, tree.top(1) + 1), 'f');
+    EXPECT_EQ(tree.at(xb, tree.top(1) + 1), 'b');
+  });
+}
+
+TEST(CTreeShown, ExpanderStylesByPixels) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    ShownTree tree("a(b) d[e]");  // rows a b d; a is open, d closed
+    RuxCTree *ctree = tree.ctree;
+    rux_ctree_set_line_style(ctree, RUX_CTREE_LINES_NONE);
+    int xa = tree.box_x("a"), ya = tree.box_y(0);
+    int xd = tree.box_x("d"), yd = tree.box_y(2);
+    struct Probe {
+      const char *what;
+      int x, y;
+    };
+    const Probe probes[] = {
+        {"open: top-left corner", xa, ya},
+        {"open: left edge", xa, ya + 4},
+        {"open: middle of the top edge", xa + 4, ya},
+        {"open: the bar", xa + 3, ya + 4},
+        {"open: above the bar", xa + 4, ya + 3},
+        {"closed: the upright bar", xd + 4, yd + 3},
+        {"closed: beside the upright bar", xd + 3, yd + 3},
+        {"open: the triangle's top edge", xa + 7, ya + 1},
+        {"closed: the triangle's back, the square's bar", xd + 3, yd + 4},
+    };
+    struct Case {
+      RuxCTreeExpanderStyle style;
+      const char *seen;
+    };
+    const Case cases[] = {
+        {RUX_CTREE_EXPANDER_SQUARE, "ffffbfbbf"},
+        {RUX_CTREE_EXPANDER_CIRCULAR, "bfffbfbff"},
+        {RUX_CTREE_EXPANDER_TRIANGLE, "bbbfbbfff"},
+        {RUX_CTREE_EXPANDER_NONE, "bbbbbbbbb"},
+    };
+    for (const Case &c : cases) {
+      rux_ctree_set_expander_style(ctree, c.style);
+      tree.redraw();
+      std::string seen;
+      for (const Probe &p : probes) seen += tree.at(p.x, p.y);
+      EXPECT_EQ(seen, c.seen) << c.style;
+    }
+
+    // The hot spot is the expander box, edges included.
+    rux_ctree_set_expander_style(ctree, RUX_CTREE_EXPANDER_SQUARE);
+    EXPECT_TRUE(rux_ctree_is_hot_spot(ctree, xd + 8, yd));
+    EXPECT_FALSE(rux_ctree_is_hot_spot(ctree, xd + 9, yd));
+    EXPECT_TRUE(rux_ctree_is_hot_spot(ctree, xd, yd + 8));
+    EXPECT_FALSE(rux_ctree_is_hot_spot(ctree, xd, yd - 1));
+  });
+}
+
+TEST(CTreeShown, ExpanderClicksAndKeys) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    ShownTree tree("a(b) d[e]");
+    tree.point(tree.box_x("d") + 4, tree.box_y(2) + 4);
+    xdotool("click 1");
+    drain();
+    EXPECT_TRUE(windowtest::settles([&] { return tree.shown() == "a b d e"; })) << tree.shown();
+    EXPECT_EQ(selection_of(tree), "");  // a click on the expander selects nothing
+    xdotool("sleep 0.6");  // not a double click
+    tree.point(tree.left() + 60, tree.center(0));
+    xdotool("click 1");
+    EXPECT_TRUE(windowtest::settles([&] { return selection_of(tree) == "a"; }));
+    struct Step {
+      const char *keys;
+      const char *shown;
+    };
+    const Step steps[] = {
+        {"minus", "a d e"}, {"plus", "a b d e"}, {"equal", "a d e"}, {"KP_Add", "a b d e"},
+    };
+    for (const Step &s : steps) {
+      xdotool(std::string("key ") + s.keys);
+      EXPECT_TRUE(windowtest::settles([&] { return tree.shown() == s.shown; }))
+          << s.keys << ": " << tree.shown();
+    }
+    // A double click on the text toggles the node.
+    tree.point(tree.left() + 60, tree.center(0));
+    xdotool("sleep 0.6 click --repeat 2 --delay 80 1");
+    EXPECT_TRUE(windowtest::settles([&] { return tree.shown() == "a d e"; })) << tree.shown();
+    EXPECT_EQ(tree.broken_rule(), "");
+  });
+}
+
+TEST(CTreeShown, DropsBeforeIntoAndAfter) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    struct Case {
+      const char *what;
+      int source, target;
+      char where;  // 'b' top quarter, 'i' middle, 'a' bottom quarter
+      const char *shape;
+      bool veto = false;
+    };
+    // Rows: a b c d e.
+    const Case cases[] = {
+        {"before", 4, 1, 'b', "a(e b c) d"},
+        {"into", 4, 3, 'i', "a(b c) d[e]"},
+        {"after", 1, 3, 'a', "a(c) d b e"},
+        {"into a descendant is refused", 0, 2, 'i', "a(b c) d e"},
+        {"into a leaf is refused", 4, 2, 'i', "a(b c) d e"},
+        {"before its own next sibling is refused", 1, 2, 'b', "a(b c) d e"},
+        {"a veto refuses", 4, 1, 'b', "a(b c) d e", true},
+    };
+    for (const Case &c : cases) {
+      ShownTree tree("a(b c) d[] e");  // d may take children
+      rux_clist_set_reorderable(tree.clist, TRUE);
+      if (c.veto)
+        rux_ctree_set_drag_compare_func(
+            tree.ctree, [](RuxCTree *, RuxCTreeNode *, RuxCTreeNode *, RuxCTreeNode *) {
+              return ilvoboolean(FALSE);
+            });
+      int rh = tree.clist->row_height;
+      int y = tree.top(c.target) + (c.where == 'b' ? 1 : c.where == 'a' ? rh - 2 : rh / 2);
+      // Out of the pressed cell sideways, which starts the drag over the
+      // source row itself, then straight to the target.
+      tree.point(80, tree.center(c.source));
+      xdotool("mousedown 1");
+      drain();
+      for (int x : {120, 200, 220}) tree.point(x, tree.center(c.source));
+      tree.point(80, y);
+      tree.point(81, y);
+      xdotool("mouseup 1");
+      drain();
+      windowtest::settles([&] { return tree.shape() == c.shape; });
+      EXPECT_EQ(tree.shape(), c.shape) << c.what;
+      EXPECT_EQ(tree.broken_rule(), "") << c.what;
+      EXPECT_FALSE(nox_pointer_is_grabbed()) << c.what;
+    }
   });
 }
 
