@@ -979,4 +979,32 @@ TEST(CTreeShown, DropsBeforeIntoAndAfter) {
   });
 }
 
+TEST(CTreeShown, ExtendedRangeByClicks) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    ShownTree tree("a(b c[d]) e f", RUX_SELECTION_EXTENDED);  // rows a b c e f
+    auto click = [&](int row, const char *key) {
+      xdotool("sleep 0.6");
+      tree.point(tree.left() + 60, tree.center(row));
+      xdotool(key ? std::string("keydown ") + key + " click 1 keyup " + key : "click 1");
+      drain();
+    };
+    click(1, nullptr);
+    click(3, "shift");
+    EXPECT_TRUE(windowtest::settles([&] { return selection_of(tree) == "b c e"; }))
+        << selection_of(tree);
+    click(4, "ctrl");
+    EXPECT_TRUE(windowtest::settles([&] { return selection_of(tree) == "b c e f"; }))
+        << selection_of(tree);
+    // Collapsing keeps the hidden selected nodes selected.
+    rux_ctree_collapse(tree.ctree, tree["a"]);
+    EXPECT_EQ(selection_of(tree), "b c e f");
+    EXPECT_EQ(tree.clist->rows, 3);
+    click(0, nullptr);
+    EXPECT_TRUE(windowtest::settles([&] { return selection_of(tree) == "a"; }))
+        << selection_of(tree);
+    EXPECT_EQ(row_of(tree["b"])->row.state, RUX_STATE_NORMAL);
+  });
+}
+
 }  // namespace
