@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <ilvo/ilvodataset.h>
@@ -1036,11 +1037,15 @@ void real_set_cell_contents(RuxCList *clist, RuxCListRow *clist_row, ilvoint col
   bool fit = may_auto_resize(clist, column) && ctree_row->level > 0 &&
              (!parent || (row_of(parent)->expanded && viewable(parent)));
   ilvoint old_width = fit ? cell_width(clist, clist_row, column) : 0;
+  // The new text may be the old one, which is freed below.
+  ilvochar *copy = text ? ilvo_strdup(text) : nullptr;
 
   RuxCell &cell = clist_row->cells[column];
   switch (cell.type) {
     case RUX_CELL_TEXT: ilvo_free(cell.contents.text); break;
-    case RUX_CELL_PIXMAP: unref_pixmap(cell.contents.pixmap.pixmap, cell.contents.pixmap.mask); break;
+    case RUX_CELL_PIXMAP:
+      unref_pixmap(cell.contents.pixmap.pixmap, cell.contents.pixmap.mask);
+      break;
     case RUX_CELL_PIXTEXT:
       ilvo_free(cell.contents.pixtext.text);
       unref_pixmap(cell.contents.pixtext.pixmap, cell.contents.pixtext.mask);
@@ -1056,9 +1061,9 @@ void real_set_cell_contents(RuxCList *clist, RuxCListRow *clist_row, ilvoint col
   bool kept = false;
   switch (type) {
     case RUX_CELL_TEXT:
-      if (text) {
+      if (copy) {
         cell.type = RUX_CELL_TEXT;
-        cell.contents.text = ilvo_strdup(text);
+        cell.contents.text = std::exchange(copy, nullptr);
       }
       break;
     case RUX_CELL_PIXMAP:
@@ -1073,13 +1078,13 @@ void real_set_cell_contents(RuxCList *clist, RuxCListRow *clist_row, ilvoint col
       if (column == ctree->tree_column) {
         cell.type = RUX_CELL_PIXTEXT;
         cell.contents.pixtext.spacing = spacing;
-        cell.contents.pixtext.text = text ? ilvo_strdup(text) : nullptr;
+        cell.contents.pixtext.text = std::exchange(copy, nullptr);
         cell.contents.pixtext.pixmap = pixmap;
         cell.contents.pixtext.mask = pixmap ? mask : nullptr;
         kept = true;
-      } else if (text && pixmap) {
+      } else if (copy && pixmap) {
         cell.type = RUX_CELL_PIXTEXT;
-        cell.contents.pixtext.text = ilvo_strdup(text);
+        cell.contents.pixtext.text = std::exchange(copy, nullptr);
         cell.contents.pixtext.spacing = spacing;
         cell.contents.pixtext.pixmap = pixmap;
         cell.contents.pixtext.mask = mask;
@@ -1089,6 +1094,7 @@ void real_set_cell_contents(RuxCList *clist, RuxCListRow *clist_row, ilvoint col
     default: break;
   }
   if (!kept) unref_pixmap(pixmap, mask);
+  ilvo_free(copy);
   if (fit) rux_clist_fit_column(clist, clist_row, column, old_width);
 }
 
@@ -2081,7 +2087,8 @@ ilvoint draw_lines_solid(RuxCTree *ctree, RuxCTreeNode *node, const CellPlace &a
   RuxCTreeRow *ctree_row = row_of(node);
   ilvoint bottom = at.visible.y + at.visible.height;
   ilvoint y1 = !ctree->show_stub && link_of(node) == clist->row_list ? ycenter : at.cell.y + dy;
-  nox_draw_line(clist->list_window, gc, xcenter, y1, xcenter, ctree_row->sibling ? bottom : ycenter);
+  ilvoint y2 = ctree_row->sibling ? bottom : ycenter;
+  nox_draw_line(clist->list_window, gc, xcenter, y1, xcenter, y2);
   nox_draw_line(clist->list_window, gc, xcenter + jf * dx, ycenter, xcenter + jf * 6, ycenter);
   for (RuxCTreeNode *a = ctree_row->parent; a; a = row_of(a)->parent) {
     xcenter -= jf * ctree->tree_indent;
@@ -2162,7 +2169,8 @@ ilvoint draw_lines_tabbed(RuxCTree *ctree, RuxCTreeNode *node, ilvoint column,
   }
   if (state != RUX_STATE_SELECTED) {
     ilvoint width = 4 + std::min(tree_area.width + 3, TAB_SIZE);
-    NoxRectangle edge = rect_of(jf < 0 ? std::max(xcenter + 1, cl) : cl, clip.y, width, clip.height);
+    ilvoint x = jf < 0 ? std::max(xcenter + 1, cl) : cl;
+    NoxRectangle edge = rect_of(x, clip.y, width, clip.height);
     fill(window, widget->style->base_gc[RUX_STATE_NORMAL], edge, at.area);
   }
   NoxGC *own_gc = background_gc(clist, ctree_row, column, state);
@@ -2366,7 +2374,9 @@ void real_draw_row(RuxCList *clist, NoxRectangle *area, ilvoint row, RuxCListRow
   NoxGC *spacing_gc = widget->style->base_gc[RUX_STATE_ACTIVE];
   NoxRectangle above = rect_of(0, top - 1, clist->list_window_width, 1);
   fill(window, spacing_gc, above, area);
-  if (tabbed) draw_tab_separator(ctree, top - 1, right - 1 - depth - 14, left + depth + 14, left, right);
+  if (tabbed)
+    draw_tab_separator(ctree, top - 1, right - 1 - depth - TAB_SIZE, left + depth + TAB_SIZE,
+                       left, right);
   if (link_of(node) == clist->row_list_tail) {
     NoxRectangle below = rect_of(0, top + clist->row_height, clist->list_window_width, 1);
     fill(window, spacing_gc, below, area);

@@ -215,7 +215,8 @@ TEST(CTree, StructureChangesKeepEveryLinkRight) {
          [](Tree &t) { rux_ctree_remove_node(t.ctree, t["c"]); }, "a(b) h", "a b h"},
         {"remove a hidden node", start, [](Tree &t) { rux_ctree_remove_node(t.ctree, t["e"]); },
          "a(b c[d] g) h", "a b c g h"},
-        {"move up to the top", start, [](Tree &t) { rux_ctree_move(t.ctree, t["c"], nullptr, t["a"]); },
+        {"move up to the top", start,
+         [](Tree &t) { rux_ctree_move(t.ctree, t["c"], nullptr, t["a"]); },
          "c[d e(f)] a(b g) h", "c a b g h"},
         {"move into a collapsed node", start,
          [](Tree &t) { rux_ctree_move(t.ctree, t["g"], t["c"], t["d"]); },
@@ -523,6 +524,13 @@ TEST(CTree, NodeCellsAndLooks) {
     // The tree column holds a pixmap and text even for a plain text.
     rux_ctree_node_set_text(ctree, tree["c"], 0, "c2");
     EXPECT_EQ(rux_ctree_node_get_cell_type(ctree, tree["c"], 0), RUX_CELL_PIXTEXT);
+    // Setting the node's own text again, as read back.
+    ilvochar *current = nullptr;
+    rux_ctree_get_node_info(ctree, tree["c"], &current, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr);
+    rux_ctree_set_node_info(ctree, tree["c"], current, 5, nullptr, nullptr, nullptr, nullptr,
+                            TRUE, FALSE);
+    EXPECT_EQ(name_of(ctree, tree["c"]), "c2");
     rux_ctree_node_set_text(ctree, tree["c"], 1, "y");
     EXPECT_TRUE(rux_ctree_node_get_text(ctree, tree["c"], 1, &text));
     EXPECT_STREQ(text, "y");
@@ -652,7 +660,8 @@ TEST(CTree, SortingSiblings) {
       RuxSortType type;
       const char *order;
     };
-    for (const Case &c : {Case{RUX_SORT_ASCENDING, "a b2 b1 c"}, Case{RUX_SORT_DESCENDING, "c b2 b1 a"}}) {
+    const Case sorts[] = {{RUX_SORT_ASCENDING, "a b2 b1 c"}, {RUX_SORT_DESCENDING, "c b2 b1 a"}};
+    for (const Case &c : sorts) {
       Tree sorted("");
       rux_clist_set_sort_type(sorted.clist, c.type);
       rux_clist_set_sort_column(sorted.clist, 1);
