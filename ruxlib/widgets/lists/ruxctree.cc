@@ -73,7 +73,7 @@ enum : ilvouint {
 
 const char *const drag_dest_key = "rux-clist-drag-dest";
 const char *const reorder_target = "rux-clist-drag-reorder";
-const char *const tree_column_given_key = "rux-ctree-tree-column-given";
+const char *const pending_args_key = "rux-ctree-pending-args";
 
 RuxWidget *as_widget(ilvopointer object) { return static_cast<RuxWidget *>(object); }
 RuxObject *as_object(ilvopointer object) { return static_cast<RuxObject *>(object); }
@@ -649,7 +649,12 @@ void rux_ctree_remove_node(RuxCTree *ctree, RuxCTreeNode *node) {
   rux_clist_freeze(clist);
   if (node) {
     rux_ctree_unlink(ctree, node, true);
+    // The rows leave the list before they are freed: no column follows
+    // them one by one, all are fitted once at the end.
+    bool was_blocked = resize_blocked(clist);
+    set_flag(clist, RUX_CLIST_AUTO_RESIZE_BLOCKED);
     post_walk(ctree, node, -1, delete_node, nullptr);
+    if (!was_blocked) unset_flag(clist, RUX_CLIST_AUTO_RESIZE_BLOCKED);
     if (clist->selection_mode == RUX_SELECTION_BROWSE && !clist->selection &&
         clist->focus_row >= 0)
       rux_clist_select_row(clist, clist->focus_row, -1);
@@ -2686,9 +2691,26 @@ void rux_ctree_set_expander_style(RuxCTree *ctree, RuxCTreeExpanderStyle expande
 
 namespace {
 
-IlvoQuark tree_column_given_id() {
-  static IlvoQuark id = ilvo_quark_from_static_string(tree_column_given_key);
+// The construct arguments given so far, kept until both are known.
+struct PendingArgs {
+  ilvoint columns = 0;      // 0: not given yet
+  ilvoint tree_column = -1; // -1: not given yet
+};
+
+IlvoQuark pending_args_id() {
+  static IlvoQuark id = ilvo_quark_from_static_string(pending_args_key);
   return id;
+}
+
+void free_pending_args(ilvopointer pending) { delete static_cast<PendingArgs *>(pending); }
+
+PendingArgs *pending_args(RuxObject *object) {
+  auto *pending = static_cast<PendingArgs *>(rux_object_get_data_by_id(object, pending_args_id()));
+  if (!pending) {
+    pending = new PendingArgs;
+    rux_object_set_data_by_id_full(object, pending_args_id(), pending, free_pending_args);
+  }
+  return pending;
 }
 
 void add_bindings(RuxBindingSet *set) {
@@ -2728,24 +2750,17 @@ void construct_from_args(RuxCTree *ctree, ilvoint columns, ilvoint tree_column) 
 
 void ctree_set_arg(RuxObject *object, RuxArg *arg, ilvouint arg_id) {
   RuxCTree *ctree = as_ctree(object);
-  RuxCList *clist = &ctree->clist;
   switch (arg_id) {
-    case ARG_N_COLUMNS: {
-      ilvoint columns = std::max(1, ilvoint(std::min<ilvouint>(RUX_VALUE_UINT(*arg), 32767)));
-      if (rux_object_get_data_by_id(object, tree_column_given_id()))
-        construct_from_args(ctree, columns, ctree->tree_column);
-      else
-        clist->columns = columns;
-      break;
-    }
+    case ARG_N_COLUMNS:
     case ARG_TREE_COLUMN: {
-      ilvoint tree_column = ilvoint(std::min<ilvouint>(RUX_VALUE_UINT(*arg), 32767));
-      if (clist->columns > 0) {
-        construct_from_args(ctree, clist->columns, tree_column);
-      } else {
-        ctree->tree_column = tree_column;
-        rux_object_set_data_by_id(object, tree_column_given_id(), ILVO_INT_TO_POINTER(1));
-      }
+      PendingArgs *pending = pending_args(object);
+      ilvoint value = ilvoint(std::min<ilvouint>(RUX_VALUE_UINT(*arg), 32767));
+      if (arg_id == ARG_N_COLUMNS)
+        pending->columns = std::max(1, value);
+      else
+        pending->tree_column = value;
+      if (pending->columns > 0 && pending->tree_column >= 0)
+        construct_from_args(ctree, pending->columns, pending->tree_column);
       break;
     }
     case ARG_INDENT: rux_ctree_set_indent(ctree, ilvoint(RUX_VALUE_UINT(*arg))); break;
@@ -2914,6 +2929,6 @@ void rux_ctree_construct(RuxCTree *ctree, ilvoint columns, ilvoint tree_column,
                                          sizeof(RuxCell) * ilvoulong(columns) * ROW_ELEMENTS,
                                          ILVO_ALLOC_AND_FREE);
   ctree->tree_column = tree_column;
-  rux_object_remove_data_by_id(as_object(ctree), tree_column_given_id());
+  rux_object_remove_data_by_id(as_object(ctree), pending_args_id());
   rux_clist_construct(clist, columns, titles);
 }
