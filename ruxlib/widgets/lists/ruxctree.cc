@@ -551,7 +551,7 @@ IlvoList *rux_ctree_find_all_by_row_data(RuxCTree *ctree, RuxCTreeNode *node,
 
 RuxCTreeNode *rux_ctree_find_by_row_data_custom(RuxCTree *ctree, RuxCTreeNode *node,
                                                 ilvopointer data,
-                                                RuxCTreeCompareDataFunc func) {
+                                                IlvoCompareFunc func) {
   RETURN_VAL_IF_NOT_CTREE(ctree, nullptr);
   ilvo_return_val_if_fail(func != NULL, nullptr);
   return find_first(ctree, node,
@@ -560,7 +560,7 @@ RuxCTreeNode *rux_ctree_find_by_row_data_custom(RuxCTree *ctree, RuxCTreeNode *n
 
 IlvoList *rux_ctree_find_all_by_row_data_custom(RuxCTree *ctree, RuxCTreeNode *node,
                                                 ilvopointer data,
-                                                RuxCTreeCompareDataFunc func) {
+                                                IlvoCompareFunc func) {
   RETURN_VAL_IF_NOT_CTREE(ctree, nullptr);
   ilvo_return_val_if_fail(func != NULL, nullptr);
   return find_all(ctree, node,

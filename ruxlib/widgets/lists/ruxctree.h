@@ -78,8 +78,6 @@ typedef ilvoboolean (*RuxCTreeNodeConvertFunc)(RuxCTree *ctree, ilvouint depth,
 typedef ilvoboolean (*RuxCTreeDropCheckFunc)(RuxCTree *ctree, RuxCTreeNode *source_node,
                                              RuxCTreeNode *new_parent,
                                              RuxCTreeNode *new_sibling);
-/* 0 when the row data matches. */
-typedef ilvoint (*RuxCTreeCompareDataFunc)(ilvoconstpointer row_data, ilvoconstpointer data);
 
 struct _RuxCTree {
   RuxCList clist;
@@ -183,12 +181,13 @@ RuxCTreeNode *rux_ctree_node_nth(RuxCTree *ctree, ilvoint row);
 ilvoboolean rux_ctree_find(RuxCTree *ctree, RuxCTreeNode *node, RuxCTreeNode *child);
 ilvoboolean rux_ctree_is_ancestor(RuxCTree *ctree, RuxCTreeNode *node, RuxCTreeNode *child);
 RuxCTreeNode *rux_ctree_find_by_row_data(RuxCTree *ctree, RuxCTreeNode *node, ilvopointer data);
-/* The caller frees the list. */
+/* The find_all calls answer a new list that the caller frees; the custom
+ * forms match where func (row data, data) answers 0. */
 IlvoList *rux_ctree_find_all_by_row_data(RuxCTree *ctree, RuxCTreeNode *node, ilvopointer data);
 RuxCTreeNode *rux_ctree_find_by_row_data_custom(RuxCTree *ctree, RuxCTreeNode *node,
-                                                ilvopointer data, RuxCTreeCompareDataFunc func);
+                                                ilvopointer data, IlvoCompareFunc func);
 IlvoList *rux_ctree_find_all_by_row_data_custom(RuxCTree *ctree, RuxCTreeNode *node,
-                                                ilvopointer data, RuxCTreeCompareDataFunc func);
+                                                ilvopointer data, IlvoCompareFunc func);
 /* Whether x, y of the list window lies on a node's expander. */
 ilvoboolean rux_ctree_is_hot_spot(RuxCTree *ctree, ilvoint x, ilvoint y);
 
@@ -228,17 +227,17 @@ void rux_ctree_node_set_selectable(RuxCTree *ctree, RuxCTreeNode *node, ilvobool
 ilvoboolean rux_ctree_node_get_selectable(RuxCTree *ctree, RuxCTreeNode *node);
 RuxCellType rux_ctree_node_get_cell_type(RuxCTree *ctree, RuxCTreeNode *node, ilvoint column);
 ilvoboolean rux_ctree_node_get_text(RuxCTree *ctree, RuxCTreeNode *node, ilvoint column,
-                                ilvochar **text);
+                                    ilvochar **text);
 ilvoboolean rux_ctree_node_get_pixmap(RuxCTree *ctree, RuxCTreeNode *node, ilvoint column,
-                                  NoxPixmap **pixmap, NoxBitmap **mask);
+                                      NoxPixmap **pixmap, NoxBitmap **mask);
 ilvoboolean rux_ctree_node_get_pixtext(RuxCTree *ctree, RuxCTreeNode *node, ilvoint column,
-                                   ilvochar **text, ilvouint8 *spacing, NoxPixmap **pixmap,
-                                   NoxBitmap **mask);
+                                       ilvochar **text, ilvouint8 *spacing, NoxPixmap **pixmap,
+                                       NoxBitmap **mask);
 ilvoboolean rux_ctree_get_node_info(RuxCTree *ctree, RuxCTreeNode *node, ilvochar **text,
-                                ilvouint8 *spacing, NoxPixmap **pixmap_closed,
-                                NoxBitmap **mask_closed, NoxPixmap **pixmap_opened,
-                                NoxBitmap **mask_opened, ilvoboolean *is_leaf,
-                                ilvoboolean *expanded);
+                                    ilvouint8 *spacing, NoxPixmap **pixmap_closed,
+                                    NoxBitmap **mask_closed, NoxPixmap **pixmap_opened,
+                                    NoxBitmap **mask_opened, ilvoboolean *is_leaf,
+                                    ilvoboolean *expanded);
 void rux_ctree_node_set_row_style(RuxCTree *ctree, RuxCTreeNode *node, RuxStyle *style);
 RuxStyle *rux_ctree_node_get_row_style(RuxCTree *ctree, RuxCTreeNode *node);
 void rux_ctree_node_set_cell_style(RuxCTree *ctree, RuxCTreeNode *node, ilvoint column,
