@@ -404,14 +404,14 @@ TEST(CTree, ConversionFromAndToTheNaryTree) {
 
     // Every node but "skip" is taken; nodes with children are collapsed
     // non-leaves.
-    auto from = [](RuxCTree *ctree, ilvouint depth, IlvoNode *gnode, RuxCTreeNode *cnode,
+    auto from = [](RuxCTree *ctree, ilvouint depth, IlvoNode *nary, RuxCTreeNode *cnode,
                    ilvopointer data) -> ilvoboolean {
-      const char *name = static_cast<const char *>(gnode->data);
+      const char *name = static_cast<const char *>(nary->data);
       if (std::string(name) == "skip") return FALSE;
       static_cast<std::vector<ilvouint> *>(data)->push_back(depth);
       rux_ctree_set_node_info(ctree, cnode, name, 2, nullptr, nullptr, nullptr, nullptr,
-                              gnode->children == nullptr, FALSE);
-      rux_ctree_node_set_row_data(ctree, cnode, gnode->data);
+                              nary->children == nullptr, FALSE);
+      rux_ctree_node_set_row_data(ctree, cnode, nary->data);
       return TRUE;
     };
     Tree tree("x");
@@ -426,10 +426,10 @@ TEST(CTree, ConversionFromAndToTheNaryTree) {
     EXPECT_EQ(rux_ctree_insert_ilvonode(tree.ctree, tree["x"], nullptr, root, from, &depths),
               nullptr);  // a leaf takes no children
 
-    auto to = [](RuxCTree *ctree, ilvouint, IlvoNode *gnode, RuxCTreeNode *cnode,
+    auto to = [](RuxCTree *ctree, ilvouint, IlvoNode *nary, RuxCTreeNode *cnode,
                  ilvopointer) -> ilvoboolean {
-      gnode->data = rux_ctree_node_get_row_data(ctree, cnode);
-      return std::string(static_cast<const char *>(gnode->data)) != "a1";
+      nary->data = rux_ctree_node_get_row_data(ctree, cnode);
+      return std::string(static_cast<const char *>(nary->data)) != "a1";
     };
     IlvoNode *exported = rux_ctree_export_to_ilvonode(tree.ctree, nullptr, nullptr, made, to,
                                                       nullptr);
