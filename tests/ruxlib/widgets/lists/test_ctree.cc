@@ -1016,4 +1016,38 @@ TEST(CTreeShown, ExtendedRangeByClicks) {
   });
 }
 
+TEST(CTreeShown, DropMarksByPixels) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    ShownTree tree("a(b) d[e]");
+    RuxCList *clist = tree.clist;
+    RuxCListRow *b = &row_of(tree["b"])->row;
+    int rh = clist->row_height;
+    // b is at level 2: the mark starts 34 pixels into the tree column.
+    int inside = tree.left() + 40, outside = tree.left() + 20;
+    struct Case {
+      RuxCListDragPos position;
+      int y;
+    };
+    const Case cases[] = {{RUX_CLIST_DRAG_BEFORE, tree.top(1) - 1},
+                          {RUX_CLIST_DRAG_AFTER, tree.top(1) + rh},
+                          {RUX_CLIST_DRAG_INTO, tree.top(1) + rh}};
+    for (const Case &c : cases) {
+      unsigned long before_in = tree.pixel(inside, c.y), before_out = tree.pixel(outside, c.y);
+      tree.clist_class()->draw_drag_highlight(clist, b, 1, c.position);
+      nox_flush();
+      EXPECT_NE(tree.pixel(inside, c.y), before_in) << c.position;
+      EXPECT_EQ(tree.pixel(outside, c.y), before_out) << c.position;
+      tree.clist_class()->draw_drag_highlight(clist, b, 1, c.position);
+      nox_flush();
+      EXPECT_EQ(tree.pixel(inside, c.y), before_in) << c.position;
+    }
+    // The box around the row also closes at its top.
+    unsigned long top_before = tree.pixel(inside, tree.top(1) - 1);
+    tree.clist_class()->draw_drag_highlight(clist, b, 1, RUX_CLIST_DRAG_INTO);
+    nox_flush();
+    EXPECT_NE(tree.pixel(inside, tree.top(1) - 1), top_before);
+  });
+}
+
 }  // namespace
