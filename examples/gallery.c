@@ -665,13 +665,60 @@ static RuxWidget *clist_section(void) {
   return framed("A column list of 5,000 rows", scrolled);
 }
 
+/* A column tree: a directory-like tree with three levels, folders open or
+ * closed, files as leaves; rows may be dragged to another place. */
+static RuxWidget *column_tree_section(void) {
+  static const struct {
+    int level; /* 1 to 3 */
+    const char *name, *size;
+    int folder, open;
+  } entries[] = {
+      {1, "home", "", 1, 1},          {2, "ada", "", 1, 1},
+      {3, "notes.txt", "2 KB", 0, 0}, {3, "plan.doc", "14 KB", 0, 0},
+      {2, "bob", "", 1, 0},           {3, "photo.png", "310 KB", 0, 0},
+      {1, "usr", "", 1, 0},           {2, "bin", "", 1, 0},
+      {3, "rux-demo", "88 KB", 0, 0}, {2, "share", "", 1, 0},
+      {3, "README", "1 KB", 0, 0},    {1, "todo.txt", "1 KB", 0, 0},
+  };
+  static ilvochar *titles[] = {"Name", "Size"};
+  RuxWidget *scrolled = rux_scrolled_window_new(NULL, NULL);
+  RuxWidget *tree = rux_ctree_new_with_titles(2, 0, titles);
+  RuxCTree *ctree = RUX_CTREE(tree);
+  RuxCTreeNode *parents[4] = {NULL, NULL, NULL, NULL};
+  unsigned i;
+
+  rux_scrolled_window_set_policy(RUX_SCROLLED_WINDOW(scrolled), RUX_POLICY_AUTOMATIC,
+                                 RUX_POLICY_AUTOMATIC);
+  rux_clist_set_column_width(RUX_CLIST(tree), 0, 160);
+  rux_clist_set_selection_mode(RUX_CLIST(tree), RUX_SELECTION_BROWSE);
+  rux_clist_set_reorderable(RUX_CLIST(tree), TRUE);
+  rux_ctree_set_line_style(ctree, RUX_CTREE_LINES_DOTTED);
+  rux_ctree_set_expander_style(ctree, RUX_CTREE_EXPANDER_TRIANGLE);
+  rux_clist_freeze(RUX_CLIST(tree));
+  for (i = 0; i < sizeof entries / sizeof entries[0]; i++) {
+    ilvochar *text[2];
+    text[0] = (ilvochar *)entries[i].name;
+    text[1] = (ilvochar *)entries[i].size;
+    parents[entries[i].level] =
+        rux_ctree_insert_node(ctree, parents[entries[i].level - 1], NULL, text, 4, NULL, NULL,
+                              NULL, NULL, !entries[i].folder, entries[i].open);
+  }
+  rux_clist_thaw(RUX_CLIST(tree));
+  tip(tree, "Click a triangle to open or close a folder; drag a row to move it");
+  rux_container_add(RUX_CONTAINER(scrolled), tree);
+  return framed("A column tree", scrolled);
+}
+
 static RuxWidget *lists_page(void) {
   RuxWidget *box = rux_vbox_new(FALSE, 8);
   RuxWidget *row = rux_hbox_new(TRUE, 8);
   rux_box_pack_start_defaults(RUX_BOX(row), list_section());
   rux_box_pack_start_defaults(RUX_BOX(row), tree_section());
   rux_box_pack_start(RUX_BOX(box), row, TRUE, TRUE, 0);
-  rux_box_pack_start(RUX_BOX(box), clist_section(), TRUE, TRUE, 0);
+  row = rux_hbox_new(FALSE, 8);
+  rux_box_pack_start(RUX_BOX(row), clist_section(), TRUE, TRUE, 0);
+  rux_box_pack_start(RUX_BOX(row), column_tree_section(), TRUE, TRUE, 0);
+  rux_box_pack_start(RUX_BOX(box), row, TRUE, TRUE, 0);
   return box;
 }
 

@@ -9,6 +9,7 @@
 #include "ilvothread.h"
 #include "ilvomemchunk.h"
 #include "ilvolist.h"
+#include "ilvonode.h"
 #include "ilvohash.h"
 #include "ilvoquark.h"
 #include "ilvodataset.h"

@@ -97,6 +97,7 @@
 #include <ruxlib/widgets/scrolling/ruxvpaned.h>
 
 #include <ruxlib/widgets/lists/ruxclist.h>
+#include <ruxlib/widgets/lists/ruxctree.h>
 #include <ruxlib/widgets/lists/ruxlistitem.h>
 #include <ruxlib/widgets/lists/ruxlist.h>
 #include <ruxlib/widgets/lists/ruxtree.h>

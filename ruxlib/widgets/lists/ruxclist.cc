@@ -4066,3 +4066,34 @@ ilvoboolean rux_clist_get_selectable(RuxCList *clist, ilvoint row) {
   RuxCListRow *clist_row = row_at(clist, row);
   return clist_row ? clist_row->selectable : FALSE;
 }
+
+// ---------------------------------------------------------------------------
+// What the column tree draws and cancels with
+
+void rux_clist_cell_gcs(RuxCList *clist, RuxCListRow *clist_row, ilvoint column,
+                        RuxStyle **style, NoxGC **fg_gc, NoxGC **bg_gc) {
+  CellGCs gcs = cell_gcs(clist, clist_row, column);
+  *style = gcs.style;
+  *fg_gc = gcs.fg;
+  *bg_gc = gcs.bg;
+}
+
+ilvoint rux_clist_draw_cell_pixmap(NoxWindow *window, const NoxRectangle &clip, NoxGC *gc,
+                                   NoxPixmap *pixmap, NoxBitmap *mask, ilvoint x, ilvoint y,
+                                   ilvoint width, ilvoint height) {
+  return draw_cell_pixmap(window, clip, gc, pixmap, mask, x, y, width, height);
+}
+
+ilvoint rux_clist_text_baseline(RuxCList *clist, RuxStyle *style) {
+  return text_baseline_for(clist, style);
+}
+
+void rux_clist_cancel_pointer(RuxCList *clist) {
+  clist->pressed_button = 0;
+  release_grab_and_timers(clist);
+}
+
+void rux_clist_fit_column(RuxCList *clist, RuxCListRow *clist_row, ilvoint column,
+                          ilvoint old_width) {
+  column_auto_resize(clist, clist_row, column, old_width);
+}
