@@ -218,9 +218,14 @@ RuxHandler *first_handler_of(RuxObject *object, ilvouint signal_id) {
   return handler && handler->signal_id == signal_id ? handler : nullptr;
 }
 
+// Handlers connected so far, on any object: an emission that saw no
+// "after" handler of its signal can tell that none came since.
+ilvouint32 n_connections = 0;
+
 // Behind the handlers of its signal, before those of smaller ids.
 void handler_insert(RuxObject *object, RuxHandler *handler) {
   ilvo_assert(handler->next == NULL && handler->prev == NULL);
+  n_connections++;
   RuxHandler *first = first_handler(object);
   if (!first) {
     object->flags |= RUX_CONNECTED;
@@ -395,6 +400,10 @@ struct Emission {
   Emission *next;
 };
 
+// How many stop and restart requests wait, over both lists: every call an
+// emission makes is followed by a test for none.
+ilvouint n_requests = 0;
+
 // Requests to stop or restart a running emission of {object, signal}.
 class RequestList {
  public:
@@ -404,7 +413,9 @@ class RequestList {
            requests_.end();
   }
   void add(RuxObject *object, ilvouint signal_id) {
-    if (!contains(object, signal_id)) requests_.push_back({object, signal_id});
+    if (contains(object, signal_id)) return;
+    requests_.push_back({object, signal_id});
+    n_requests++;
   }
   // Removes the request if there is one; answers whether there was.
   bool take(RuxObject *object, ilvouint signal_id) {
@@ -412,6 +423,7 @@ class RequestList {
     auto found = std::find(requests_.begin(), requests_.end(), Request{object, signal_id});
     if (found == requests_.end()) return false;
     requests_.erase(found);
+    n_requests--;
     return true;
   }
 
@@ -449,7 +461,7 @@ Outcome take_request(RuxObject *object, const SignalRecord &signal) {
 // What the emission does after a call: stop, start over, or go on.
 // Requests are rare, so the test for none stays inline.
 inline Outcome after_call(RuxObject *object, const SignalRecord &signal) {
-  if (emissions.stops.empty() && emissions.restarts.empty()) return Outcome::CONTINUE;
+  if (n_requests == 0) return Outcome::CONTINUE;
   return take_request(object, signal);
 }
 
@@ -470,10 +482,13 @@ void call_handler(RuxObject *object, const SignalRecord &signal, RuxHandler *han
 
 // Runs the handlers of one phase (after or not), holding each while it
 // runs; those connected meanwhile behind the running one are seen too.
-Outcome run_handlers(RuxObject *object, const SignalRecord &signal, RuxArg *params, bool after) {
+// Sets *saw_after when the walk passed an "after" handler.
+Outcome run_handlers(RuxObject *object, const SignalRecord &signal, RuxArg *params, bool after,
+                     bool *saw_after) {
   RuxHandler *handler = first_handler_of(object, signal.signal_id);
   if (handler) handler_ref(handler);
   while (handler && handler->signal_id == signal.signal_id) {
+    if (handler->after) *saw_after = true;
     if (handler->blocked == 0 && handler->after == after) {
       call_handler(object, signal, handler, params);
       Outcome outcome = after_call(object, signal);
@@ -523,8 +538,14 @@ Outcome run_phases(RuxObject *object, const SignalRecord &signal, RuxSignalFunc 
   }
   if (signal.hook_list && !(object->flags & RUX_DESTROYED))
     run_hooks(object, signal, params, emission);
+  // The "after" phase walks the handlers again unless the first walk saw
+  // the whole run of the signal's handlers without an "after" one and
+  // nothing was connected since.
+  bool saw_after = true;
+  ilvouint32 connections = n_connections;
   if (object->flags & RUX_CONNECTED) {
-    Outcome outcome = run_handlers(object, signal, params, false);
+    saw_after = false;
+    Outcome outcome = run_handlers(object, signal, params, false, &saw_after);
     if (outcome != Outcome::CONTINUE) return outcome;
   }
   if ((signal.signal_flags & RUX_RUN_LAST) && class_handler) {
@@ -532,8 +553,9 @@ Outcome run_phases(RuxObject *object, const SignalRecord &signal, RuxSignalFunc 
     Outcome outcome = after_call(object, signal);
     if (outcome != Outcome::CONTINUE) return outcome;
   }
-  if (object->flags & RUX_CONNECTED) {
-    if (run_handlers(object, signal, params, true) == Outcome::RESTART) return Outcome::RESTART;
+  if ((saw_after || n_connections != connections) && (object->flags & RUX_CONNECTED)) {
+    if (run_handlers(object, signal, params, true, &saw_after) == Outcome::RESTART)
+      return Outcome::RESTART;
   }
   return Outcome::DONE;
 }
@@ -590,10 +612,17 @@ void real_emit(RuxObject *object, ilvouint signal_id, RuxArg *params) {
 // whether the emission may go ahead.
 bool collect_params(const SignalRecord &signal, RuxArg *params, va_list *args) {
   bool failed = false;
+  std::string error;
   for (ilvouint i = 0; i < signal.nparams; i++) {
     params[i].type = signal.params[i];
     params[i].name = nullptr;
-    std::string error;
+    // Most parameters are pointers (events, allocations, children): they
+    // are read here rather than through the general collector.
+    RuxType fundamental = RUX_FUNDAMENTAL_TYPE(params[i].type);
+    if (fundamental == RUX_TYPE_POINTER || fundamental == RUX_TYPE_BOXED) {
+      params[i].value.pointer_data = va_arg(*args, ilvopointer);
+      continue;
+    }
     rux::Collected collected = rux::collect_arg_value(params[i], args, error);
     if (collected == rux::Collected::OK) continue;
     ilvo_warning("rux_signal_collect_params(): %s", error.c_str());
