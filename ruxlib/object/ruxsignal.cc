@@ -482,8 +482,9 @@ void call_handler(RuxObject *object, const SignalRecord &signal, RuxHandler *han
 
 // Runs the handlers of one phase (after or not), holding each while it
 // runs; those connected meanwhile behind the running one are seen too.
-// Sets *saw_after when the walk passed an "after" handler.
-Outcome run_handlers(RuxObject *object, const SignalRecord &signal, RuxArg *params, bool after,
+// Sets *saw_after when the walk passed an "after" handler.  Inline in the
+// emission, as every step of it is.
+[[gnu::always_inline]] inline Outcome run_handlers(RuxObject *object, const SignalRecord &signal, RuxArg *params, bool after,
                      bool *saw_after) {
   RuxHandler *handler = first_handler_of(object, signal.signal_id);
   if (handler) handler_ref(handler);
@@ -572,8 +573,9 @@ void release_emitting_object(RuxObject *object) {
 
 // The record is copied, since handlers may create signals and so move the
 // table.  The object is held for the whole emission.
-void real_emit(RuxObject *object, ilvouint signal_id, RuxArg *params) {
-  const SignalRecord signal = *signal_record(signal_id);
+void real_emit(RuxObject *object, const SignalRecord &record, RuxArg *params) {
+  const SignalRecord signal = record;
+  const ilvouint signal_id = signal.signal_id;
   RuxSignalFunc class_handler =
       signal.function_offset
           ? ILVO_STRUCT_MEMBER(RuxSignalFunc, object->klass, signal.function_offset)
@@ -610,9 +612,19 @@ void real_emit(RuxObject *object, ilvouint signal_id, RuxArg *params) {
 
 // Fills params (nparams + 1 entries) from the variable arguments; answers
 // whether the emission may go ahead.
-bool collect_params(const SignalRecord &signal, RuxArg *params, va_list *args) {
-  bool failed = false;
+// One parameter through the general collector, with the warning of a
+// value that cannot be taken.
+rux::Collected collect_param(RuxArg &param, va_list *args) {
   std::string error;
+  rux::Collected collected = rux::collect_arg_value(param, args, error);
+  if (collected != rux::Collected::OK)
+    ilvo_warning("rux_signal_collect_params(): %s", error.c_str());
+  return collected;
+}
+
+[[gnu::always_inline]] inline bool collect_params(const SignalRecord &signal, RuxArg *params,
+                                                  va_list *args) {
+  bool failed = false;
   for (ilvouint i = 0; i < signal.nparams; i++) {
     params[i].type = signal.params[i];
     params[i].name = nullptr;
@@ -623,9 +635,8 @@ bool collect_params(const SignalRecord &signal, RuxArg *params, va_list *args) {
       params[i].value.pointer_data = va_arg(*args, ilvopointer);
       continue;
     }
-    rux::Collected collected = rux::collect_arg_value(params[i], args, error);
+    rux::Collected collected = collect_param(params[i], args);
     if (collected == rux::Collected::OK) continue;
-    ilvo_warning("rux_signal_collect_params(): %s", error.c_str());
     if (collected == rux::Collected::LOST) return false;
     failed = true;
   }
@@ -649,10 +660,12 @@ bool collect_params(const SignalRecord &signal, RuxArg *params, va_list *args) {
   return false;
 }
 
-void emit_valist(RuxObject *object, ilvouint signal_id, va_list *args) {
-  const SignalRecord &signal = *signal_record(signal_id);
+// Inline in the two emitters that read variable arguments, so that an
+// emission makes one call fewer.
+[[gnu::always_inline]] inline void emit_valist(RuxObject *object, const SignalRecord &signal,
+                                               va_list *args) {
   RuxArg params[MAX_SIGNAL_PARAMS + 1];
-  if (collect_params(signal, params, args)) real_emit(object, signal_id, params);
+  if (collect_params(signal, params, args)) real_emit(object, signal, params);
 }
 
 // The signal of that name for the object, or 0 with the warning of
@@ -791,7 +804,7 @@ void rux_signal_emit(RuxObject *object, ilvouint signal_id, ...) {
   ilvo_return_if_fail(rux_type_is_a (RUX_OBJECT_TYPE (object), signal->object_type));
   va_list args;
   va_start(args, signal_id);
-  emit_valist(object, signal_id, &args);
+  emit_valist(object, *signal, &args);
   va_end(args);
 }
 
@@ -803,7 +816,7 @@ void rux_signal_emit_by_name(RuxObject *object, const ilvochar *name, ...) {
   if (!signal_id) return;
   va_list args;
   va_start(args, name);
-  emit_valist(object, signal_id, &args);
+  emit_valist(object, *signal_record(signal_id), &args);
   va_end(args);
 }
 
@@ -814,7 +827,7 @@ void rux_signal_emitv(RuxObject *object, ilvouint signal_id, RuxArg *params) {
   ilvo_return_if_fail(signal != NULL);
   if (signal->nparams > 0) ilvo_return_if_fail(params != NULL);
   ilvo_return_if_fail(rux_type_is_a (RUX_OBJECT_TYPE (object), signal->object_type));
-  real_emit(object, signal_id, params);
+  real_emit(object, *signal, params);
 }
 
 void rux_signal_emitv_by_name(RuxObject *object, const ilvochar *name, RuxArg *params) {
@@ -823,7 +836,7 @@ void rux_signal_emitv_by_name(RuxObject *object, const ilvochar *name, RuxArg *p
   ilvo_return_if_fail(params != NULL);
   ilvo_return_if_fail(RUX_IS_OBJECT (object));
   if (ilvouint signal_id = lookup_for("rux_signal_emitv_by_name", object, name))
-    real_emit(object, signal_id, params);
+    real_emit(object, *signal_record(signal_id), params);
 }
 
 void rux_signal_emit_stop(RuxObject *object, ilvouint signal_id) {
