@@ -82,6 +82,33 @@ struct PollRecord {
   uint64_t serial;  // tells a record from a later one at the same address
 };
 
+struct Candidate {
+  Source *source;
+  ilvouint dispatches;  // the source's count when the snapshot was taken
+  bool ready;
+};
+
+// Vectors an iteration works in, kept with their capacity between
+// iterations.  Iterations nest (a dispatched function may iterate), so each
+// borrows its own, under the context lock, and gives it back emptied.
+template <typename T>
+class Spares {
+ public:
+  std::vector<T> borrow() {
+    if (spares_.empty()) return {};
+    std::vector<T> items = std::move(spares_.back());
+    spares_.pop_back();
+    return items;
+  }
+  void give_back(std::vector<T> &items) {
+    items.clear();
+    spares_.push_back(std::move(items));
+  }
+
+ private:
+  std::vector<std::vector<T>> spares_;
+};
+
 struct Context {
   std::vector<Source *> sources;  // by priority, then by age
   std::vector<PollRecord> polls;  // by priority, then by age
@@ -93,6 +120,9 @@ struct Context {
   // Part of every poll set once threads are initialised; written to wake.
   int wake_fd = -1;
   bool wake_fd_failed = false;
+  Spares<Candidate> spare_candidates;
+  Spares<pollfd> spare_fds;
+  Spares<uint64_t> spare_owners;
 };
 
 // Never destroyed, so that exit handlers may still remove their sources.
@@ -202,14 +232,8 @@ struct Readiness {
   }
 };
 
-struct Candidate {
-  Source *source;
-  ilvouint dispatches;  // the source's count when the snapshot was taken
-  bool ready;
-};
-
 std::vector<Candidate> take_snapshot(Context &c) {
-  std::vector<Candidate> candidates;
+  std::vector<Candidate> candidates = c.spare_candidates.borrow();
   candidates.reserve(c.sources.size());
   for (Source *s : c.sources) {
     if (!may_enter(s)) continue;
@@ -259,8 +283,8 @@ const PollRecord *find_registered(const Context &c, uint64_t serial) {
 // Polls the records still in play; from then on a change made elsewhere
 // needs no wake-up, since the iteration no longer waits.
 void poll_records(ContextLock &lock, Context &c, const Readiness &ready, ilvoint timeout) {
-  std::vector<pollfd> fds;
-  std::vector<uint64_t> owners;
+  std::vector<pollfd> fds = c.spare_fds.borrow();
+  std::vector<uint64_t> owners = c.spare_owners.borrow();
   for (PollRecord &r : c.polls) {
     r.fd->revents = 0;
     if (!ready.admits(r.priority)) continue;
@@ -275,6 +299,8 @@ void poll_records(ContextLock &lock, Context &c, const Readiness &ready, ilvoint
     if (const PollRecord *r = find_registered(c, owners[i]))
       r->fd->revents = ilvoushort(fds[i].revents);
   if (wakeable && fds.back().revents) drain_wake_fd(c);
+  c.spare_fds.give_back(fds);
+  c.spare_owners.give_back(owners);
 }
 
 void check_sources(ContextLock &lock, std::vector<Candidate> &candidates, Micros now,
@@ -324,6 +350,7 @@ bool iterate(bool may_block, bool dispatch) {
   check_sources(lock, candidates, now, ready);
   bool result = dispatch ? dispatch_sources(lock, c, candidates, now, ready) : ready.found;
   for (Candidate &cand : candidates) release(lock, cand.source);
+  c.spare_candidates.give_back(candidates);
   return result;
 }
 

@@ -123,7 +123,11 @@ NoxEvent *take_first_ready() {
   return &record->event;
 }
 
-bool event_ready() { return ready_event_queued() || XPending(nox_display) > 0; }
+// Events Xlib has queued already answer without XPending, which flushes
+// and reads the connection each time.
+bool event_ready() {
+  return ready_event_queued() || XQLength(nox_display) > 0 || XPending(nox_display) > 0;
+}
 
 // ---------------------------------------------------------------------------
 // Filters

@@ -218,9 +218,14 @@ RuxHandler *first_handler_of(RuxObject *object, ilvouint signal_id) {
   return handler && handler->signal_id == signal_id ? handler : nullptr;
 }
 
+// Handlers connected so far, on any object: an emission that saw no
+// "after" handler of its signal can tell that none came since.
+ilvouint32 n_connections = 0;
+
 // Behind the handlers of its signal, before those of smaller ids.
 void handler_insert(RuxObject *object, RuxHandler *handler) {
   ilvo_assert(handler->next == NULL && handler->prev == NULL);
+  n_connections++;
   RuxHandler *first = first_handler(object);
   if (!first) {
     object->flags |= RUX_CONNECTED;
@@ -395,6 +400,10 @@ struct Emission {
   Emission *next;
 };
 
+// How many stop and restart requests wait, over both lists: every call an
+// emission makes is followed by a test for none.
+ilvouint n_requests = 0;
+
 // Requests to stop or restart a running emission of {object, signal}.
 class RequestList {
  public:
@@ -404,7 +413,9 @@ class RequestList {
            requests_.end();
   }
   void add(RuxObject *object, ilvouint signal_id) {
-    if (!contains(object, signal_id)) requests_.push_back({object, signal_id});
+    if (contains(object, signal_id)) return;
+    requests_.push_back({object, signal_id});
+    n_requests++;
   }
   // Removes the request if there is one; answers whether there was.
   bool take(RuxObject *object, ilvouint signal_id) {
@@ -412,6 +423,7 @@ class RequestList {
     auto found = std::find(requests_.begin(), requests_.end(), Request{object, signal_id});
     if (found == requests_.end()) return false;
     requests_.erase(found);
+    n_requests--;
     return true;
   }
 
@@ -449,7 +461,7 @@ Outcome take_request(RuxObject *object, const SignalRecord &signal) {
 // What the emission does after a call: stop, start over, or go on.
 // Requests are rare, so the test for none stays inline.
 inline Outcome after_call(RuxObject *object, const SignalRecord &signal) {
-  if (emissions.stops.empty() && emissions.restarts.empty()) return Outcome::CONTINUE;
+  if (n_requests == 0) return Outcome::CONTINUE;
   return take_request(object, signal);
 }
 
@@ -470,10 +482,14 @@ void call_handler(RuxObject *object, const SignalRecord &signal, RuxHandler *han
 
 // Runs the handlers of one phase (after or not), holding each while it
 // runs; those connected meanwhile behind the running one are seen too.
-Outcome run_handlers(RuxObject *object, const SignalRecord &signal, RuxArg *params, bool after) {
+// Sets *saw_after when the walk passed an "after" handler.  Inline in the
+// emission, as every step of it is.
+[[gnu::always_inline]] inline Outcome run_handlers(RuxObject *object, const SignalRecord &signal, RuxArg *params, bool after,
+                     bool *saw_after) {
   RuxHandler *handler = first_handler_of(object, signal.signal_id);
   if (handler) handler_ref(handler);
   while (handler && handler->signal_id == signal.signal_id) {
+    if (handler->after) *saw_after = true;
     if (handler->blocked == 0 && handler->after == after) {
       call_handler(object, signal, handler, params);
       Outcome outcome = after_call(object, signal);
@@ -523,8 +539,14 @@ Outcome run_phases(RuxObject *object, const SignalRecord &signal, RuxSignalFunc 
   }
   if (signal.hook_list && !(object->flags & RUX_DESTROYED))
     run_hooks(object, signal, params, emission);
+  // The "after" phase walks the handlers again unless the first walk saw
+  // the whole run of the signal's handlers without an "after" one and
+  // nothing was connected since.
+  bool saw_after = true;
+  ilvouint32 connections = n_connections;
   if (object->flags & RUX_CONNECTED) {
-    Outcome outcome = run_handlers(object, signal, params, false);
+    saw_after = false;
+    Outcome outcome = run_handlers(object, signal, params, false, &saw_after);
     if (outcome != Outcome::CONTINUE) return outcome;
   }
   if ((signal.signal_flags & RUX_RUN_LAST) && class_handler) {
@@ -532,8 +554,9 @@ Outcome run_phases(RuxObject *object, const SignalRecord &signal, RuxSignalFunc 
     Outcome outcome = after_call(object, signal);
     if (outcome != Outcome::CONTINUE) return outcome;
   }
-  if (object->flags & RUX_CONNECTED) {
-    if (run_handlers(object, signal, params, true) == Outcome::RESTART) return Outcome::RESTART;
+  if ((saw_after || n_connections != connections) && (object->flags & RUX_CONNECTED)) {
+    if (run_handlers(object, signal, params, true, &saw_after) == Outcome::RESTART)
+      return Outcome::RESTART;
   }
   return Outcome::DONE;
 }
@@ -550,8 +573,9 @@ void release_emitting_object(RuxObject *object) {
 
 // The record is copied, since handlers may create signals and so move the
 // table.  The object is held for the whole emission.
-void real_emit(RuxObject *object, ilvouint signal_id, RuxArg *params) {
-  const SignalRecord signal = *signal_record(signal_id);
+void real_emit(RuxObject *object, const SignalRecord &record, RuxArg *params) {
+  const SignalRecord signal = record;
+  const ilvouint signal_id = signal.signal_id;
   RuxSignalFunc class_handler =
       signal.function_offset
           ? ILVO_STRUCT_MEMBER(RuxSignalFunc, object->klass, signal.function_offset)
@@ -588,15 +612,31 @@ void real_emit(RuxObject *object, ilvouint signal_id, RuxArg *params) {
 
 // Fills params (nparams + 1 entries) from the variable arguments; answers
 // whether the emission may go ahead.
-bool collect_params(const SignalRecord &signal, RuxArg *params, va_list *args) {
+// One parameter through the general collector, with the warning of a
+// value that cannot be taken.
+rux::Collected collect_param(RuxArg &param, va_list *args) {
+  std::string error;
+  rux::Collected collected = rux::collect_arg_value(param, args, error);
+  if (collected != rux::Collected::OK)
+    ilvo_warning("rux_signal_collect_params(): %s", error.c_str());
+  return collected;
+}
+
+[[gnu::always_inline]] inline bool collect_params(const SignalRecord &signal, RuxArg *params,
+                                                  va_list *args) {
   bool failed = false;
   for (ilvouint i = 0; i < signal.nparams; i++) {
     params[i].type = signal.params[i];
     params[i].name = nullptr;
-    std::string error;
-    rux::Collected collected = rux::collect_arg_value(params[i], args, error);
+    // Most parameters are pointers (events, allocations, children): they
+    // are read here rather than through the general collector.
+    RuxType fundamental = RUX_FUNDAMENTAL_TYPE(params[i].type);
+    if (fundamental == RUX_TYPE_POINTER || fundamental == RUX_TYPE_BOXED) {
+      params[i].value.pointer_data = va_arg(*args, ilvopointer);
+      continue;
+    }
+    rux::Collected collected = collect_param(params[i], args);
     if (collected == rux::Collected::OK) continue;
-    ilvo_warning("rux_signal_collect_params(): %s", error.c_str());
     if (collected == rux::Collected::LOST) return false;
     failed = true;
   }
@@ -620,10 +660,12 @@ bool collect_params(const SignalRecord &signal, RuxArg *params, va_list *args) {
   return false;
 }
 
-void emit_valist(RuxObject *object, ilvouint signal_id, va_list *args) {
-  const SignalRecord &signal = *signal_record(signal_id);
+// Inline in the two emitters that read variable arguments, so that an
+// emission makes one call fewer.
+[[gnu::always_inline]] inline void emit_valist(RuxObject *object, const SignalRecord &signal,
+                                               va_list *args) {
   RuxArg params[MAX_SIGNAL_PARAMS + 1];
-  if (collect_params(signal, params, args)) real_emit(object, signal_id, params);
+  if (collect_params(signal, params, args)) real_emit(object, signal, params);
 }
 
 // The signal of that name for the object, or 0 with the warning of
@@ -762,7 +804,7 @@ void rux_signal_emit(RuxObject *object, ilvouint signal_id, ...) {
   ilvo_return_if_fail(rux_type_is_a (RUX_OBJECT_TYPE (object), signal->object_type));
   va_list args;
   va_start(args, signal_id);
-  emit_valist(object, signal_id, &args);
+  emit_valist(object, *signal, &args);
   va_end(args);
 }
 
@@ -774,7 +816,7 @@ void rux_signal_emit_by_name(RuxObject *object, const ilvochar *name, ...) {
   if (!signal_id) return;
   va_list args;
   va_start(args, name);
-  emit_valist(object, signal_id, &args);
+  emit_valist(object, *signal_record(signal_id), &args);
   va_end(args);
 }
 
@@ -785,7 +827,7 @@ void rux_signal_emitv(RuxObject *object, ilvouint signal_id, RuxArg *params) {
   ilvo_return_if_fail(signal != NULL);
   if (signal->nparams > 0) ilvo_return_if_fail(params != NULL);
   ilvo_return_if_fail(rux_type_is_a (RUX_OBJECT_TYPE (object), signal->object_type));
-  real_emit(object, signal_id, params);
+  real_emit(object, *signal, params);
 }
 
 void rux_signal_emitv_by_name(RuxObject *object, const ilvochar *name, RuxArg *params) {
@@ -794,7 +836,7 @@ void rux_signal_emitv_by_name(RuxObject *object, const ilvochar *name, RuxArg *p
   ilvo_return_if_fail(params != NULL);
   ilvo_return_if_fail(RUX_IS_OBJECT (object));
   if (ilvouint signal_id = lookup_for("rux_signal_emitv_by_name", object, name))
-    real_emit(object, signal_id, params);
+    real_emit(object, *signal_record(signal_id), params);
 }
 
 void rux_signal_emit_stop(RuxObject *object, ilvouint signal_id) {

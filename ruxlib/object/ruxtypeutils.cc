@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -82,6 +83,40 @@ Registry *the_registry;
 }
 
 inline Registry &registry() { return the_registry ? *the_registry : make_registry(); }
+
+// The registry's ancestry table as every cast reads it: kept beside the
+// registry, so that a test is a bounds check and three loads.
+const Ancestry *ancestry_table = nullptr;
+RuxType ancestry_size = 0;
+
+bool table_derives_from(RuxType type, RuxType is_a_type) {
+  RuxType seqno = RUX_TYPE_SEQNO(type);
+  RuxType is_a_seqno = RUX_TYPE_SEQNO(is_a_type);
+  if (seqno >= ancestry_size || is_a_seqno >= ancestry_size) return false;
+  // An ancestor stands at a fixed distance from the root in every chain
+  // that holds it.
+  const Ancestry &chain = ancestry_table[seqno];
+  ilvouint32 is_a_depth = ancestry_table[is_a_seqno].depth;
+  return is_a_depth != 0 && chain.depth >= is_a_depth &&
+         chain.supers[chain.depth - is_a_depth] == is_a_type;
+}
+
+// A program tests the same few pairs of types over and over, and types are
+// never unregistered, so the pairs found related stay in a direct-mapped
+// cache in front of the table.  An entry is one word, read and written
+// whole, so threads that cast at once never see half of one.
+constexpr int CAST_CACHE_BITS = 9;
+std::atomic<ilvouint64> cast_cache[1 << CAST_CACHE_BITS];
+
+inline bool derives_from(RuxType type, RuxType is_a_type) {
+  ilvouint64 pair = ilvouint64(type) << 32 | is_a_type;
+  std::atomic<ilvouint64> &entry =
+      cast_cache[(pair * 0x9E3779B97F4A7C15u) >> (64 - CAST_CACHE_BITS)];
+  if (entry.load(std::memory_order_relaxed) == pair) return true;
+  if (!table_derives_from(type, is_a_type)) return false;
+  entry.store(pair, std::memory_order_relaxed);
+  return true;
+}
 
 // Every cast and type test comes here, so it stays small enough to inline.
 inline TypeNode *lookup(RuxType type) {
@@ -150,6 +185,8 @@ RuxType type_create(RuxType parent_type, const ilvochar *type_name, const RuxTyp
   RuxType seqno = RUX_TYPE_SEQNO(node.type);
   if (reg.ancestry.size() <= seqno) reg.ancestry.resize(seqno + 1, Ancestry{0, nullptr});
   reg.ancestry[seqno] = {ilvouint32(node.supers.size()), node.supers.data()};
+  ancestry_table = reg.ancestry.data();
+  ancestry_size = reg.ancestry.size();
   return node.type;
 }
 
@@ -411,36 +448,38 @@ void rux_type_describe_tree(RuxType type, ilvoboolean show_size) {
 }
 
 ilvoboolean rux_type_is_a(RuxType type, RuxType is_a_type) {
-  if (type == is_a_type) return TRUE;
-  if (!the_registry) return FALSE;
-  const std::vector<Ancestry> &table = the_registry->ancestry;
-  RuxType seqno = RUX_TYPE_SEQNO(type);
-  RuxType is_a_seqno = RUX_TYPE_SEQNO(is_a_type);
-  if (seqno >= table.size() || is_a_seqno >= table.size()) return FALSE;
-  // An ancestor stands at a fixed distance from the root in every chain
-  // that holds it.
-  const Ancestry &chain = table[seqno];
-  ilvouint32 is_a_depth = table[is_a_seqno].depth;
-  return is_a_depth != 0 && chain.depth >= is_a_depth &&
-         chain.supers[chain.depth - is_a_depth] == is_a_type;
+  return type == is_a_type || derives_from(type, is_a_type);
 }
 
-RuxTypeObject *rux_type_check_object_cast(RuxTypeObject *type_object, RuxType cast_type) {
+namespace {
+
+// The warning of a cast that does not hold, out of the way of the casts
+// that do.
+[[gnu::noinline, gnu::cold]] void warn_bad_cast(RuxTypeObject *type_object, RuxType cast_type) {
   if (!type_object) {
     ilvo_warning("invalid cast from (NULL) pointer to `%s'", name_or_unknown(cast_type));
-    return type_object;
-  }
-  if (!type_object->klass) {
+  } else if (!type_object->klass) {
     ilvo_warning("invalid unclassed pointer in cast to `%s'", name_or_unknown(cast_type));
-    return type_object;
+  } else {
+    RuxType type = type_object->klass->type;
+    if (type < RUX_TYPE_OBJECT)
+      ilvo_warning("invalid class type `%s' in cast to `%s'", name_or_unknown(type),
+                   name_or_unknown(cast_type));
+    else
+      ilvo_warning("invalid cast from `%s' to `%s'", name_or_unknown(type),
+                   name_or_unknown(cast_type));
   }
-  RuxType type = type_object->klass->type;
-  if (type < RUX_TYPE_OBJECT)
-    ilvo_warning("invalid class type `%s' in cast to `%s'", name_or_unknown(type),
-                 name_or_unknown(cast_type));
-  else if (!rux_type_is_a(type, cast_type))
-    ilvo_warning("invalid cast from `%s' to `%s'", name_or_unknown(type),
-                 name_or_unknown(cast_type));
+}
+
+}  // namespace
+
+RuxTypeObject *rux_type_check_object_cast(RuxTypeObject *type_object, RuxType cast_type) {
+  if (type_object && type_object->klass) {
+    RuxType type = type_object->klass->type;
+    if (type >= RUX_TYPE_OBJECT && (type == cast_type || derives_from(type, cast_type)))
+      return type_object;
+  }
+  warn_bad_cast(type_object, cast_type);
   return type_object;
 }
 
