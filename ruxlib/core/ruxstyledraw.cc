@@ -501,7 +501,14 @@ void rux_default_draw_string(RuxStyle *style, NoxWindow *window, RuxStateType s,
                              const ilvochar *string) {
   ilvo_return_if_fail(style != NULL);
   ilvo_return_if_fail(window != NULL);
-  AreaClip clip(area, {style->white_gc, style->fg_gc[s]});
+  // The ink's box, one pixel larger for the insensitive shadow.
+  ilvoint lbearing = 0, rbearing = 0, width = 0, ascent = 0, descent = 0;
+  if (area && style->font && string)
+    nox_string_extents(style->font, string, &lbearing, &rbearing, &width, &ascent, &descent);
+  ilvoint shadow = s == RUX_STATE_INSENSITIVE ? 1 : 0;
+  ilvoint left = x + ILVO_MIN(0, lbearing), top = y - ascent;
+  AreaClip clip(area, {style->white_gc, style->fg_gc[s]}, left, top,
+                x + ILVO_MAX(width, rbearing) + shadow - left, y + descent + shadow - top);
   if (s == RUX_STATE_INSENSITIVE)
     nox_draw_string(window, style->font, style->white_gc, x + 1, y + 1, string);
   nox_draw_string(window, style->font, style->fg_gc[s], x, y, string);
