@@ -49,6 +49,20 @@ bool settles(Condition condition) {
   });
 }
 
+// Runs the main loop until the server has handled every request sent so far
+// and the toolkit every event and idle that came of them, including those
+// of the requests it sent in turn.  A peer such as xdotool has ended before
+// this is called, and its ending syncs its own connection, so what it did
+// has reached the server too.
+inline void settle() {
+  for (int round = 0; round < 1000; round++) {
+    XSync(nox_display, False);
+    if (!rux_events_pending()) return;
+    run_idles();
+  }
+  ADD_FAILURE() << "the main loop does not settle";
+}
+
 struct Geometry {
   int x = -1, y = -1, width = -1, height = -1;
   bool operator==(const Geometry &) const = default;
