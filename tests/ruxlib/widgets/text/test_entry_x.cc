@@ -106,7 +106,7 @@ TEST(EntryX, Clipboard) {
     EXPECT_TRUE(pump_until([&] { return app.editable()->clipboard_text == nullptr; }));
     rux_entry_set_editable(app.entry(), FALSE);
     rux_editable_paste_clipboard(app.editable());
-    windowtest::settles([] { return false; });
+    windowtest::settles([] { return false; }, windowtest::kWatch);
     EXPECT_EQ(app.text(), "copy ");
     rux_entry_set_editable(app.entry(), TRUE);
     rux_entry_set_position(app.entry(), 0);
