@@ -3,6 +3,7 @@
 // keys and mouse selection through real input events, and PRIMARY.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -478,6 +479,8 @@ TEST(TextX, MiddleButtonPastesPrimary) {
     App app(4, 30);
     app.insert("abc\ndef");
     run_peer("printf 'XY' | xclip -i -t STRING -selection primary");
+    // xclip claims the selection from the background, after the shell ended.
+    ASSERT_TRUE(pump_until([] { return XGetSelectionOwner(nox_display, XA_PRIMARY) != None; }));
     // Read-only: the click only moves the cursor.
     app.xdotool("click 2", 2 * kCharWidth, app.line_height() / 2);
     EXPECT_EQ(app.contents(), "abc\ndef");
