@@ -42,7 +42,7 @@ using ruxtext::LineParams;
 constexpr int kCharWidth = 6;  // the "fixed" font
 constexpr int kColumns = 10;   // characters that fit in the test text's line
 
-bool pump_until(const std::function<bool()> &done, int milliseconds = 5000) {
+bool pump_until(const std::function<bool()> &done, int milliseconds = 20000) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -54,10 +54,12 @@ bool pump_until(const std::function<bool()> &done, int milliseconds = 5000) {
   return true;
 }
 
-// Runs the loop for a while so that the server's answers are handled.
+// Runs the loop for a while (long waits keep clicks apart), then until the
+// server's answers are all handled, however long that takes.
 void pump(int milliseconds = 60) {
   XSync(nox_display, False);
   pump_until([] { return false; }, milliseconds);
+  windowtest::settle();
 }
 
 std::string run_peer(const std::string &command) {
@@ -649,7 +651,7 @@ TEST(TextX, InputContextWithAnInputMethod) {
     std::atexit(stop_im_server);
     rux_set_locale();
     ruxtest::start_toolkit();
-    if (!pump_until([] { return nox_im_ready() != FALSE; }, 5000))
+    if (!pump_until([] { return nox_im_ready() != FALSE; }))
       GTEST_SKIP() << "uim-xim cannot serve this display here";
     App app(3, 20);
     RuxEditable *editable = app.editable();
@@ -658,7 +660,8 @@ TEST(TextX, InputContextWithAnInputMethod) {
     EXPECT_EQ(nox_ic_get_style(editable->ic) & NOX_IM_PREEDIT_POSITION, 0u);
     rux_text_set_editable(app.text(), TRUE);
     rux_widget_grab_focus(app.widget);
+    // The keys go through the method's server and come back from it.
     app.xdotool("type --delay 30 'im'");
-    EXPECT_EQ(app.contents(), "im");
+    EXPECT_TRUE(pump_until([&] { return app.contents() == "im"; })) << app.contents();
   });
 }
