@@ -119,14 +119,23 @@ class Peer {
   Display *display_;
 };
 
-// Waits up to two seconds for the condition.
+// How long a wait for something that must happen may last: a loaded machine
+// running the sanitizers may take seconds for a round trip through a peer,
+// and only a failing test waits it out.
+constexpr std::chrono::milliseconds kPatience{20000};
+// How long a check that something does not happen (a timer that must not
+// fire, an answer that must not come) watches for it.
+constexpr std::chrono::milliseconds kWatch{2000};
+
+// Waits for the condition, at most the bound; true when it held.
 template <typename Condition>
-bool eventually(Condition condition) {
-  for (int i = 0; i < 200; i++) {
-    if (condition()) return true;
+bool eventually(Condition condition, std::chrono::milliseconds bound = kPatience) {
+  auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return condition();
+  return true;
 }
 
 inline Window x_parent(Display *display, Window xwindow) {

@@ -592,9 +592,15 @@ TEST(SelectionRequestor, RetrievesFromXclipAndXsel) {
       SCOPED_TRACE(c.owner);
       std::string file = "/tmp/ruxtest-selection-input-" + std::to_string(getpid());
       std::ofstream(file, std::ios::binary) << c.text;
+      // The peer serves from the background once the shell has ended; an
+      // earlier owner may still be on its way out.
+      Window before = XGetSelectionOwner(nox_display, c.selection);
       run_peer(std::string(c.owner) + " <" + file);
       unlink(file.c_str());
-      ASSERT_TRUE(pump_until([&] { return XGetSelectionOwner(nox_display, c.selection) != None; }));
+      ASSERT_TRUE(pump_until([&] {
+        Window owner = XGetSelectionOwner(nox_display, c.selection);
+        return owner != None && owner != before;
+      }));
 
       received = Received{};
       ASSERT_TRUE(rux_selection_convert(widget, c.selection, atom("UTF8_STRING"), CurrentTime));

@@ -11,6 +11,7 @@
 namespace windowtest {
 
 using noxtest::eventually;
+using noxtest::kWatch;
 using noxtest::output_of;
 using showtest::run_idles;
 using showtest::TestLeaf;
@@ -40,13 +41,30 @@ inline void want(RuxWidget *leaf, ilvoint16 width, ilvoint16 height) {
 
 inline Window xid(RuxWindow *window) { return noxtest::xid(as_widget(window)->window); }
 
-// Runs the main loop until the condition holds (at most two seconds).
+// Runs the main loop until the condition holds, at most the bound; true when
+// it held.  A check that something does not happen passes kWatch.
 template <typename Condition>
-bool settles(Condition condition) {
-  return eventually([&] {
+bool settles(Condition condition, std::chrono::milliseconds bound = noxtest::kPatience) {
+  return eventually(
+      [&] {
+        run_idles();
+        return condition();
+      },
+      bound);
+}
+
+// Runs the main loop until the server has handled every request sent so far
+// and the toolkit every event and idle that came of them, including those
+// of the requests it sent in turn.  A peer such as xdotool has ended before
+// this is called, and its ending syncs its own connection, so what it did
+// has reached the server too.
+inline void settle() {
+  for (int round = 0; round < 1000; round++) {
+    XSync(nox_display, False);
+    if (!rux_events_pending()) return;
     run_idles();
-    return condition();
-  });
+  }
+  ADD_FAILURE() << "the main loop does not settle";
 }
 
 struct Geometry {

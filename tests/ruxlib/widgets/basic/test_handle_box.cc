@@ -208,7 +208,9 @@ TEST(HandleBox, PressesInTheHandleStartADrag) {
       Scene scene(c.handle);
       scene.point_at(c.x, c.y);
       xdotool("mousedown 1");
-      EXPECT_EQ(windowtest::settles([&] { return scene.hb()->in_drag != 0; }), c.drags)
+      // The press starts a drag, or none, as it is handled.
+      windowtest::settle();
+      EXPECT_EQ(scene.hb()->in_drag != 0, c.drags)
           << "handle " << c.handle << " at " << c.x << ", " << c.y;
       EXPECT_EQ(nox_pointer_is_grabbed(), c.drags);
       xdotool("mouseup 1");

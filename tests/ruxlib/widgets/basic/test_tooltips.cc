@@ -18,6 +18,7 @@ RUX_TEST_X_SERVER();
 
 namespace {
 
+using windowtest::kWatch;
 using windowtest::settles;
 using windowtest::warp_pointer;
 
@@ -292,7 +293,7 @@ TEST(Tooltips, LeavingClickingOrDisablingTakesTheTipAway) {
     EXPECT_EQ(tooltips->active_data, nullptr);
     point_away();
     warp_pointer(120, 120);
-    settles([] { return false; });
+    settles([] { return false; }, kWatch);
     EXPECT_EQ(tooltips->active_data, nullptr);
     EXPECT_TRUE(tip_hidden(tooltips));
     point_away();
@@ -330,11 +331,11 @@ TEST(Tooltips, CrossingsIntoAChildOrIntoTheActiveWidgetKeepTheTip) {
 
     // Into the child's window and back: inferior crossings.
     warp_pointer(200, 150);
-    settles([] { return false; });
+    settles([] { return false; }, kWatch);
     EXPECT_TRUE(tip_shown(tooltips));
     EXPECT_EQ(tooltips->timer_id, timer);
     warp_pointer(110, 110);
-    settles([] { return false; });
+    settles([] { return false; }, kWatch);
     EXPECT_TRUE(tip_shown(tooltips));
     EXPECT_EQ(tooltips->timer_id, timer);
 

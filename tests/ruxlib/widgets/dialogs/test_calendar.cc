@@ -354,7 +354,7 @@ TEST(Calendar, StepsBackStopAtJanuaryOfYearOne) {
     click_at(priv(shown.calendar)->arrow_windows[2], 5, 5);
     click_at(priv(shown.calendar)->arrow_windows[0], 5, 5);
     click_cell(shown.calendar, 0, 0);  // a day of the month before
-    windowtest::settles([] { return false; });
+    windowtest::settle();
     EXPECT_EQ(shown.date(), std::make_tuple(1u, 0u, ilvouint(shown->selected_day)));
     EXPECT_EQ(count("month_changed") + count("prev_month") + count("prev_year"), 0);
 

@@ -17,6 +17,7 @@ RUX_TEST_X_SERVER();
 namespace {
 
 using dialogstest::xdotool;
+using windowtest::kWatch;
 using windowtest::settles;
 
 enum { HUE, SATURATION, VALUE, RED, GREEN, BLUE, OPACITY };
@@ -366,7 +367,7 @@ TEST(ColorSelection, TheWheelMarkerSurvivesAPartialExposure) {
     };
     EXPECT_TRUE(settles(marked));
     XClearArea(nox_display, noxtest::xid(wheel->window), mx - 2, my + 2, 5, 8, True);
-    settles([] { return false; });
+    settles([] { return false; }, kWatch);
     EXPECT_TRUE(marked()) << "inside and outside the exposed area";
   });
 }
@@ -387,7 +388,7 @@ TEST(ColorSelection, UpdatePoliciesOfDragsOnTheWheel) {
     xdotool("mousedown 1");
     ASSERT_TRUE(settles([&] { return c->values[HUE] > 350; }));
     xdotool("mousemove " + std::to_string(right_x) + " " + std::to_string(right_y));
-    settles([] { return false; });
+    settles([] { return false; }, kWatch);
     EXPECT_GT(c->values[HUE], 350) << "nothing while dragging";
     xdotool("mouseup 1");
     EXPECT_TRUE(settles([&] { return std::abs(c->values[HUE] - 270) < 3; })) << c->values[HUE];

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "dialogs_test.h"
 #include "filesel_fixture.h"
@@ -38,11 +40,19 @@ void point_into(RuxWidget *widget, int dx, int dy) {
   windowtest::warp_pointer(x + dx, y + dy);
 }
 
-void settle() {
-  windowtest::settles([] { return false; });
+using windowtest::settle;
+
+// Presses of one window closer together than the layer's click times (a
+// triple click within 500 ms) make one series; each click of these tests
+// starts a series of its own, so it waits out the time since the last one.
+void start_series() {
+  static std::chrono::steady_clock::time_point last;
+  std::this_thread::sleep_until(last + std::chrono::milliseconds(600));
+  last = std::chrono::steady_clock::now();
 }
 
 void click(RuxWidget *widget) {
+  start_series();
   point_into(widget, widget->allocation.width / 2, widget->allocation.height / 2);
   xdotool("click 1");
   settle();
@@ -54,6 +64,7 @@ void click_row(RuxWidget *list, int row, int clicks) {
   nox_window_get_origin(clist->list_window, &x, &y);
   windowtest::warp_pointer(x + 10, y + row * (clist->row_height + 1) + 1 + clist->voffset +
                                        clist->row_height / 2);
+  start_series();
   xdotool(clicks == 1 ? "click 1" : "click --repeat 2 --delay 30 1");
   settle();
 }
@@ -63,6 +74,7 @@ void click_row(RuxWidget *list, int row, int clicks) {
 void type_into(RuxWidget *entry, const std::string &keys) {
   point_into(entry, 5, 5);
   if (!RUX_WIDGET_HAS_FOCUS(entry)) {
+    start_series();
     xdotool("click 1");
     settle();
   }

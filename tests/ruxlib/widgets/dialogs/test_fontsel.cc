@@ -15,12 +15,9 @@ namespace {
 
 using dialogstest::xdotool;
 
-void drain() {
-  for (int i = 0; i < 5; i++) {
-    nox_flush();
-    windowtest::run_idles();
-  }
-}
+// Lets the server and the toolkit handle everything sent so far: xdotool's
+// clicks and keys, and what the toolkit does about them.
+void drain() { windowtest::settle(); }
 
 RuxCList *clist(RuxWidget *widget) { return RUX_CLIST(widget); }
 
@@ -85,10 +82,6 @@ void click_row(RuxWidget *list, const std::string &text) {
   RuxCList *c = clist(list);
   int top = row * (c->row_height + 1) + 1 + c->voffset;
   dialogstest::click_at(c->list_window, 10, top + c->row_height / 2);
-  windowtest::settles([&] {
-    RuxCListRow *record = static_cast<RuxCListRow *>(ilvo_list_nth(c->row_list, ilvouint(row))->data);
-    return record->state == RUX_STATE_SELECTED;
-  });
   drain();
 }
 

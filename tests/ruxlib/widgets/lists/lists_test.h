@@ -39,14 +39,9 @@ inline void point_into(RuxWidget *widget, int dx, int dy) {
   windowtest::warp_pointer(x + dx, y + dy);
 }
 
-// Runs the main loop a little, so that what input the server still holds
-// arrives.
-inline void drain() {
-  for (int i = 0; i < 5; i++) {
-    nox_flush();
-    windowtest::run_idles();
-  }
-}
+// Lets the server and the toolkit handle everything sent so far: xdotool's
+// clicks and keys, and what the toolkit does about them.
+inline void drain() { windowtest::settle(); }
 
 // A shown top-level window at (0, 0) whose only child is the widget, with
 // the keyboard focus.

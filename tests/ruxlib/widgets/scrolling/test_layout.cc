@@ -170,6 +170,9 @@ TEST(Layout, StaticGravityScrollingExposesTheStrip) {
     rux_layout_put(s.layout, a.widget, 50, 10);
     rux_layout_put(s.layout, b.widget, 150, 10);
     s.show();
+    // The boxes' first exposures may come after the layout's visibility;
+    // handled during a scroll, they would count as exposures of it.
+    ASSERT_TRUE(settles([&] { return a.exposures > 0 && b.exposures > 0; }));
     ASSERT_TRUE(nox_window_private(s.layout->bin_window)->static_gravity)
         << "the server test finds static gravity working under Xvfb";
     struct Case {

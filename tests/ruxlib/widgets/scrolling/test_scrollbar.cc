@@ -21,6 +21,7 @@ using scrolltest::point_into;
 using scrolltest::ValueWatch;
 using scrolltest::x_of;
 using scrolltest::xdotool;
+using windowtest::kWatch;
 using windowtest::settles;
 
 RuxRange *as_range(RuxWidget *widget) { return RUX_RANGE(widget); }
@@ -187,7 +188,7 @@ TEST(Scrollbar, HoldingRepeatsUntilABoundStopsIt) {
     EXPECT_TRUE(settles([&] { return bar.adj->value <= 87; })) << bar.adj->value;
     bar.release(1);
     float rested = bar.adj->value;
-    EXPECT_FALSE(settles([&] { return bar.adj->value != rested; }));
+    EXPECT_FALSE(settles([&] { return bar.adj->value != rested; }, kWatch));
     EXPECT_EQ(bar.range->repeat_timer, 0u);
   });
 }
@@ -282,7 +283,7 @@ TEST(Scrollbar, DraggingTheSliderUnderEachPolicy) {
       switch (c.policy) {
         case RUX_UPDATE_CONTINUOUS: EXPECT_GE(watch.count, 1); break;
         case RUX_UPDATE_DISCONTINUOUS:
-          EXPECT_FALSE(settles([&] { return watch.count > 0; })) << "nothing while held";
+          EXPECT_FALSE(settles([&] { return watch.count > 0; }, kWatch)) << "nothing while held";
           break;
         default:
           EXPECT_TRUE(settles([&] { return watch.count == 1; })) << "once, after a rest";

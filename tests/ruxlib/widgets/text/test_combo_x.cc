@@ -94,7 +94,7 @@ TEST(ComboX, ReturnOpensEscapeCloses) {
     App app(3);
     rux_widget_grab_focus(app.combo()->entry);
     app.xdotool("key Return");
-    ASSERT_TRUE(pump_until([&] { return app.open(); }, 3));
+    ASSERT_TRUE(pump_until([&] { return app.open(); }));
     // Below the entry, as wide as the combo box, grabbing the pointer.
     RuxWidget *popwin = app.combo()->popwin;
     RuxWidget *entry = app.combo()->entry;
@@ -103,15 +103,15 @@ TEST(ComboX, ReturnOpensEscapeCloses) {
     EXPECT_FALSE(pointer_free_for_others());
     EXPECT_EQ(rux_grab_get_current(), popwin);
     app.xdotool("key Escape");
-    EXPECT_TRUE(pump_until([&] { return !app.open(); }, 3));
+    EXPECT_TRUE(pump_until([&] { return !app.open(); }));
     EXPECT_TRUE(pointer_free_for_others());
     EXPECT_EQ(rux_grab_get_current(), nullptr);
     // Closed, the keys step through the choices.
     rux_entry_set_text(app.entry(), "item 0");
     app.xdotool("key Down");
-    EXPECT_TRUE(pump_until([&] { return app.text() == "item 1"; }, 3)) << app.text();
+    EXPECT_TRUE(pump_until([&] { return app.text() == "item 1"; })) << app.text();
     app.xdotool("key alt+p");
-    EXPECT_TRUE(pump_until([&] { return app.text() == "item 0"; }, 3)) << app.text();
+    EXPECT_TRUE(pump_until([&] { return app.text() == "item 0"; })) << app.text();
   });
 }
 
@@ -122,15 +122,15 @@ TEST(ComboX, ArrowClickThenChooseWithThePointer) {
     // A click on the arrow opens the list and leaves it open, grabbing.
     app.point_at(app.combo()->button, 5, 5);
     app.xdotool("click 1");
-    ASSERT_TRUE(pump_until([&] { return app.open(); }, 3));
-    EXPECT_TRUE(pump_until([&] { return rux_grab_get_current() == app.combo()->popwin; }, 3));
+    ASSERT_TRUE(pump_until([&] { return app.open(); }));
+    EXPECT_TRUE(pump_until([&] { return rux_grab_get_current() == app.combo()->popwin; }));
     EXPECT_FALSE(pointer_free_for_others());
     EXPECT_EQ(app.combo()->current_button, 0);
     EXPECT_TRUE(RUX_WIDGET_HAS_FOCUS(app.combo()->entry));
     // A click on an item chooses it and closes the list.
     app.point_at(app.item(1), 5, 3);
     app.xdotool("click 1");
-    EXPECT_TRUE(pump_until([&] { return !app.open(); }, 3));
+    EXPECT_TRUE(pump_until([&] { return !app.open(); }));
     EXPECT_EQ(app.text(), "item 1");
     EXPECT_TRUE(pointer_free_for_others());
     EXPECT_EQ(rux_grab_get_current(), nullptr)
@@ -145,21 +145,21 @@ TEST(ComboX, DragFromTheArrowAndClickOutside) {
     // Pressed on the arrow, dragged onto an item, released there.
     app.point_at(app.combo()->button, 5, 5);
     app.xdotool("mousedown 1");
-    ASSERT_TRUE(pump_until([&] { return app.open(); }, 3));
+    ASSERT_TRUE(pump_until([&] { return app.open(); }));
     EXPECT_FALSE(pointer_free_for_others());
     app.point_at(app.item(2), 5, 3);
     app.xdotool("mouseup 1");
-    EXPECT_TRUE(pump_until([&] { return !app.open(); }, 3));
+    EXPECT_TRUE(pump_until([&] { return !app.open(); }));
     EXPECT_EQ(app.text(), "item 2");
     EXPECT_TRUE(pointer_free_for_others());
     // Opened again, a click far outside closes it and keeps the choice.
     rux_widget_grab_focus(app.combo()->entry);
     app.point_at(app.combo()->entry, 5, 5);
     app.xdotool("key Return");
-    ASSERT_TRUE(pump_until([&] { return app.open(); }, 3));
+    ASSERT_TRUE(pump_until([&] { return app.open(); }));
     windowtest::warp_pointer(900, 700);
     app.xdotool("click 1");
-    EXPECT_TRUE(pump_until([&] { return !app.open(); }, 3));
+    EXPECT_TRUE(pump_until([&] { return !app.open(); }));
     EXPECT_EQ(app.text(), "item 2");
     EXPECT_TRUE(pointer_free_for_others());
   });
@@ -171,18 +171,18 @@ TEST(ComboX, LongListsScrollAndNearTheBottomOpenAbove) {
     App app(60);
     rux_widget_grab_focus(app.combo()->entry);
     app.xdotool("key Return");
-    ASSERT_TRUE(pump_until([&] { return app.open(); }, 3));
+    ASSERT_TRUE(pump_until([&] { return app.open(); }));
     RuxScrolledWindow *scrolled = RUX_SCROLLED_WINDOW(app.combo()->popup);
     RuxWidget *popwin = app.combo()->popwin;
     // Down to the screen's bottom, with a vertical scroll bar.
-    EXPECT_TRUE(pump_until([&] { return RUX_WIDGET_VISIBLE(scrolled->vscrollbar); }, 3));
+    EXPECT_TRUE(pump_until([&] { return RUX_WIDGET_VISIBLE(scrolled->vscrollbar); }));
     EXPECT_EQ(app.origin_y(popwin) + popwin->allocation.height, nox_screen_height());
     // The wheel over the list scrolls it and keeps it open; a click
     // chooses what is shown.
     RuxAdjustment *vadj = rux_scrolled_window_get_vadjustment(scrolled);
     app.point_at(app.item(0), 5, 3);
     for (int i = 0; i < 5; i++) app.xdotool("click 5");
-    EXPECT_TRUE(pump_until([&] { return vadj->value > 0; }, 3));
+    EXPECT_TRUE(pump_until([&] { return vadj->value > 0; }));
     EXPECT_TRUE(app.open());
     ilvoint x = 0, y = 0;
     nox_window_get_origin(app.combo()->list->window, &x, &y);
@@ -191,7 +191,7 @@ TEST(ComboX, LongListsScrollAndNearTheBottomOpenAbove) {
     while (shown < 59 && app.item(shown)->allocation.y < top) shown++;
     windowtest::warp_pointer(x + 5, y + app.item(shown)->allocation.y + 3);
     app.xdotool("click 1");
-    EXPECT_TRUE(pump_until([&] { return !app.open(); }, 3));
+    EXPECT_TRUE(pump_until([&] { return !app.open(); }));
     EXPECT_EQ(app.text(), app.names[size_t(shown)]);
     EXPECT_GT(shown, 0);
   });
@@ -200,10 +200,10 @@ TEST(ComboX, LongListsScrollAndNearTheBottomOpenAbove) {
     App app(10, 700);
     rux_widget_grab_focus(app.combo()->entry);
     app.xdotool("key Return");
-    ASSERT_TRUE(pump_until([&] { return app.open(); }, 3));
+    ASSERT_TRUE(pump_until([&] { return app.open(); }));
     RuxWidget *popwin = app.combo()->popwin;
     EXPECT_EQ(app.origin_y(popwin) + popwin->allocation.height, app.origin_y(app.combo()->entry));
     app.xdotool("key Escape");
-    EXPECT_TRUE(pump_until([&] { return !app.open(); }, 3));
+    EXPECT_TRUE(pump_until([&] { return !app.open(); }));
   });
 }

@@ -73,7 +73,7 @@ void start_with_server() {
   noxtest::use_the_server_locale();
   rux_set_locale();
   ruxtest::start_toolkit();
-  ASSERT_TRUE(pump_until([] { return nox_im_ready() != FALSE; }, 5));
+  ASSERT_TRUE(pump_until([] { return nox_im_ready() != FALSE; }));
 }
 
 }  // namespace
@@ -91,21 +91,21 @@ TEST(EntryInputMethod, RootStyleFocusAndComposedText) {
     EXPECT_EQ(nox_window_get_events(app.entry()->text_area) & nox_ic_get_events(app.ic()),
               nox_ic_get_events(app.ic()));
     app.focus_window();
-    EXPECT_TRUE(pump_until([&] { return nox_xim_ic == app.ic(); }, 3));
+    EXPECT_TRUE(pump_until([&] { return nox_xim_ic == app.ic(); }));
     EXPECT_EQ(nox_xim_window, app.entry()->text_area);
     // The key the map lacks comes back from the method in the locale's
     // encoding; without a font set the entry keeps its bytes.
     app.xdotool("key --delay 30 a eacute");
-    EXPECT_TRUE(pump_until([&] { return app.text() == "a\xC3\xA9"; }, 3)) << app.text();
+    EXPECT_TRUE(pump_until([&] { return app.text() == "a\xC3\xA9"; })) << app.text();
     // Focus out ends the method's focus.
     app.xdotool("windowfocus --sync " + std::to_string(DefaultRootWindow(nox_display)));
-    EXPECT_TRUE(pump_until([&] { return nox_xim_ic == nullptr; }, 3));
+    EXPECT_TRUE(pump_until([&] { return nox_xim_ic == nullptr; }));
     // Unrealizing destroys the context.
     rux_widget_unrealize(app.widget);
     EXPECT_EQ(app.ic(), nullptr);
     EXPECT_EQ(RUX_EDITABLE(app.widget)->ic_attr, nullptr);
     server.stop();
-    EXPECT_TRUE(pump_until([] { return !nox_im_ready(); }, 3));
+    EXPECT_TRUE(pump_until([] { return !nox_im_ready(); }));
   });
 }
 
@@ -127,9 +127,9 @@ TEST(EntryInputMethod, OverTheSpotFollowsTheCursor) {
     EXPECT_EQ(read->preedit_area.width, width);
     EXPECT_EQ(read->preedit_area.height, height);
     app.focus_window();
-    EXPECT_TRUE(pump_until([&] { return nox_xim_ic == app.ic(); }, 3));
+    EXPECT_TRUE(pump_until([&] { return nox_xim_ic == app.ic(); }));
     app.xdotool("key --delay 30 eacute b");
-    EXPECT_TRUE(pump_until([&] { return app.text() == "\xC3\xA9" "b"; }, 3)) << app.text();
+    EXPECT_TRUE(pump_until([&] { return app.text() == "\xC3\xA9" "b"; })) << app.text();
     EXPECT_EQ(app.entry()->text_length, 2);
     EXPECT_TRUE(app.entry()->use_wchar);
     // The redraw after the typing has put the spot behind the cursor.
@@ -141,6 +141,6 @@ TEST(EntryInputMethod, OverTheSpotFollowsTheCursor) {
     }, 3)) << read->spot_location.x << " want " << want_x;
     nox_ic_attr_destroy(read);
     server.stop();
-    EXPECT_TRUE(pump_until([] { return !nox_im_ready(); }, 3));
+    EXPECT_TRUE(pump_until([] { return !nox_im_ready(); }));
   });
 }

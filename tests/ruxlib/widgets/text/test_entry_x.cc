@@ -37,7 +37,7 @@ struct App {
   ~App() {
     rux_selection_owner_set(widget, NOX_SELECTION_PRIMARY, 0);
     rux_selection_owner_set(widget, nox_atom_intern("CLIPBOARD", FALSE), 0);
-    windowtest::settles([] { return false; });
+    windowtest::settle();
     rux_widget_destroy(window);
   }
   App(const App &) = delete;
@@ -50,7 +50,7 @@ struct App {
     nox_window_get_origin(entry()->text_area, &x, &y);
     windowtest::warp_pointer(x + 5, y + 5);
     run_peer("xdotool " + action);
-    windowtest::settles([] { return false; });
+    windowtest::settle();
   }
 };
 
@@ -106,7 +106,7 @@ TEST(EntryX, Clipboard) {
     EXPECT_TRUE(pump_until([&] { return app.editable()->clipboard_text == nullptr; }));
     rux_entry_set_editable(app.entry(), FALSE);
     rux_editable_paste_clipboard(app.editable());
-    windowtest::settles([] { return false; });
+    windowtest::settles([] { return false; }, windowtest::kWatch);
     EXPECT_EQ(app.text(), "copy ");
     rux_entry_set_editable(app.entry(), TRUE);
     rux_entry_set_position(app.entry(), 0);
@@ -124,7 +124,7 @@ TEST(EntryX, LongTextScrollsToTheCursor) {
     for (int i = 0; i < 30; i++) line += "word" + std::to_string(i) + " ";
     rux_entry_set_text(app.entry(), line.c_str());
     rux_entry_set_position(app.entry(), -1);
-    windowtest::settles([] { return false; });
+    windowtest::settle();
     ilvoint width = 0, height = 0;
     nox_window_get_size(app.entry()->text_area, &width, &height);
     RuxEntry *entry = app.entry();

@@ -3,6 +3,7 @@
 // keys and mouse selection through real input events, and PRIMARY.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +42,7 @@ using ruxtext::LineParams;
 constexpr int kCharWidth = 6;  // the "fixed" font
 constexpr int kColumns = 10;   // characters that fit in the test text's line
 
-bool pump_until(const std::function<bool()> &done, int milliseconds = 5000) {
+bool pump_until(const std::function<bool()> &done, int milliseconds = 20000) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -53,10 +54,12 @@ bool pump_until(const std::function<bool()> &done, int milliseconds = 5000) {
   return true;
 }
 
-// Runs the loop for a while so that the server's answers are handled.
+// Runs the loop for a while (long waits keep clicks apart), then until the
+// server's answers are all handled, however long that takes.
 void pump(int milliseconds = 60) {
   XSync(nox_display, False);
   pump_until([] { return false; }, milliseconds);
+  windowtest::settle();
 }
 
 std::string run_peer(const std::string &command) {
@@ -478,6 +481,8 @@ TEST(TextX, MiddleButtonPastesPrimary) {
     App app(4, 30);
     app.insert("abc\ndef");
     run_peer("printf 'XY' | xclip -i -t STRING -selection primary");
+    // xclip claims the selection from the background, after the shell ended.
+    ASSERT_TRUE(pump_until([] { return XGetSelectionOwner(nox_display, XA_PRIMARY) != None; }));
     // Read-only: the click only moves the cursor.
     app.xdotool("click 2", 2 * kCharWidth, app.line_height() / 2);
     EXPECT_EQ(app.contents(), "abc\ndef");
@@ -646,7 +651,7 @@ TEST(TextX, InputContextWithAnInputMethod) {
     std::atexit(stop_im_server);
     rux_set_locale();
     ruxtest::start_toolkit();
-    if (!pump_until([] { return nox_im_ready() != FALSE; }, 5000))
+    if (!pump_until([] { return nox_im_ready() != FALSE; }))
       GTEST_SKIP() << "uim-xim cannot serve this display here";
     App app(3, 20);
     RuxEditable *editable = app.editable();
@@ -655,7 +660,8 @@ TEST(TextX, InputContextWithAnInputMethod) {
     EXPECT_EQ(nox_ic_get_style(editable->ic) & NOX_IM_PREEDIT_POSITION, 0u);
     rux_text_set_editable(app.text(), TRUE);
     rux_widget_grab_focus(app.widget);
+    // The keys go through the method's server and come back from it.
     app.xdotool("type --delay 30 'im'");
-    EXPECT_EQ(app.contents(), "im");
+    EXPECT_TRUE(pump_until([&] { return app.contents() == "im"; })) << app.contents();
   });
 }

@@ -25,7 +25,9 @@ namespace texttest {
 
 inline std::string display() { return ruxtest::XServerEnvironment::display(); }
 
-inline bool pump_until(const std::function<bool()> &done, int seconds = 10) {
+// Runs the loop until done() holds; FALSE after the bound.  It is generous:
+// the peers (xdotool, xclip, uim-xim) may be slow on a loaded machine.
+inline bool pump_until(const std::function<bool()> &done, int seconds = 20) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
