@@ -30,6 +30,7 @@
 #include "ruxlib/widgets/basic/ruxbutton.h"
 #include "ruxlib/widgets/basic/ruxlabel.h"
 #include "ruxlib/widgets/lists/ruxclistprivate.h"
+#include "ruxlib/widgets/lists/ruxlistitemprivate.h"
 
 namespace {
 
@@ -81,14 +82,6 @@ enum : ilvouint {
   KEY_TAB = 0xff09,
   KEY_ISO_LEFT_TAB = 0xfe20,
   KEY_ESCAPE = 0xff1b,
-  KEY_HOME = 0xff50,
-  KEY_LEFT = 0xff51,
-  KEY_UP = 0xff52,
-  KEY_RIGHT = 0xff53,
-  KEY_DOWN = 0xff54,
-  KEY_PAGE_UP = 0xff55,
-  KEY_PAGE_DOWN = 0xff56,
-  KEY_END = 0xff57,
   KEY_SHIFT_L = 0xffe1,
   KEY_SHIFT_R = 0xffe2,
   KEY_SPACE = 0x20,
@@ -3417,43 +3410,8 @@ namespace {
 
 void add_bindings(RuxBindingSet *set) {
   const NoxModifierType none = NoxModifierType(0);
-  const NoxModifierType shift = NOX_SHIFT_MASK;
   const NoxModifierType control = NOX_CONTROL_MASK;
-  const NoxModifierType shift_control = NoxModifierType(NOX_SHIFT_MASK | NOX_CONTROL_MASK);
-  struct Move {
-    ilvouint key;
-    NoxModifierType modifiers;
-    const char *signal;
-    RuxScrollType scroll;
-    double position;
-  };
-  const Move moves[] = {
-      {KEY_UP, none, "scroll_vertical", RUX_SCROLL_STEP_BACKWARD, 0.0},
-      {KEY_DOWN, none, "scroll_vertical", RUX_SCROLL_STEP_FORWARD, 0.0},
-      {KEY_PAGE_UP, none, "scroll_vertical", RUX_SCROLL_PAGE_BACKWARD, 0.0},
-      {KEY_PAGE_DOWN, none, "scroll_vertical", RUX_SCROLL_PAGE_FORWARD, 0.0},
-      {KEY_HOME, control, "scroll_vertical", RUX_SCROLL_JUMP, 0.0},
-      {KEY_END, control, "scroll_vertical", RUX_SCROLL_JUMP, 1.0},
-      {KEY_UP, shift, "extend_selection", RUX_SCROLL_STEP_BACKWARD, 0.0},
-      {KEY_DOWN, shift, "extend_selection", RUX_SCROLL_STEP_FORWARD, 0.0},
-      {KEY_PAGE_UP, shift, "extend_selection", RUX_SCROLL_PAGE_BACKWARD, 0.0},
-      {KEY_PAGE_DOWN, shift, "extend_selection", RUX_SCROLL_PAGE_FORWARD, 0.0},
-      {KEY_HOME, shift_control, "extend_selection", RUX_SCROLL_JUMP, 0.0},
-      {KEY_END, shift_control, "extend_selection", RUX_SCROLL_JUMP, 1.0},
-      {KEY_LEFT, none, "scroll_horizontal", RUX_SCROLL_STEP_BACKWARD, 0.0},
-      {KEY_RIGHT, none, "scroll_horizontal", RUX_SCROLL_STEP_FORWARD, 0.0},
-      {KEY_HOME, none, "scroll_horizontal", RUX_SCROLL_JUMP, 0.0},
-      {KEY_END, none, "scroll_horizontal", RUX_SCROLL_JUMP, 1.0},
-  };
-  for (const Move &m : moves) {
-    if (m.signal[0] == 'e')
-      rux_binding_entry_add_signal(set, m.key, m.modifiers, m.signal, 3, RUX_TYPE_ENUM,
-                                   int(m.scroll), RUX_TYPE_FLOAT, m.position, RUX_TYPE_BOOL,
-                                   TRUE);
-    else
-      rux_binding_entry_add_signal(set, m.key, m.modifiers, m.signal, 2, RUX_TYPE_ENUM,
-                                   int(m.scroll), RUX_TYPE_FLOAT, m.position);
-  }
+  rux_list_item_add_move_bindings(set);
   rux_binding_entry_add_signal(set, KEY_ESCAPE, none, "undo_selection", 0);
   rux_binding_entry_add_signal(set, KEY_ESCAPE, none, "abort_column_resize", 0);
   const NoxModifierType shift_release = NoxModifierType(NOX_SHIFT_MASK | NOX_RELEASE_MASK);

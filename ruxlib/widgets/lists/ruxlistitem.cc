@@ -11,6 +11,7 @@
 #include "ruxlib/object/ruxmarshallers.h"
 #include "ruxlib/widgets/basic/ruxlabel.h"
 #include "ruxlib/widgets/lists/ruxlist.h"
+#include "ruxlib/widgets/lists/ruxlistitemprivate.h"
 
 namespace {
 
@@ -225,7 +226,9 @@ void list_item_real_toggle(RuxItem *item) {
   }
 }
 
-void add_bindings(RuxBindingSet *set) {
+}  // namespace
+
+void rux_list_item_add_move_bindings(RuxBindingSet *set) {
   const NoxModifierType none = NoxModifierType(0);
   const NoxModifierType shift = NOX_SHIFT_MASK;
   const NoxModifierType control = NOX_CONTROL_MASK;
@@ -264,6 +267,14 @@ void add_bindings(RuxBindingSet *set) {
       rux_binding_entry_add_signal(set, m.key, m.modifiers, m.signal, 2, RUX_TYPE_ENUM,
                                    int(m.scroll), RUX_TYPE_FLOAT, m.position);
   }
+}
+
+namespace {
+
+void add_bindings(RuxBindingSet *set) {
+  const NoxModifierType none = NoxModifierType(0);
+  const NoxModifierType control = NOX_CONTROL_MASK;
+  rux_list_item_add_move_bindings(set);
   // Shift_L with Control has no row: releasing it then ends nothing.
   const NoxModifierType shift_release = NoxModifierType(NOX_SHIFT_MASK | NOX_RELEASE_MASK);
   const NoxModifierType shift_control_release =
