@@ -123,6 +123,13 @@ struct Context {
   Spares<Candidate> spare_candidates;
   Spares<pollfd> spare_fds;
   Spares<uint64_t> spare_owners;
+  // Counts changes of the poll records; with the time and the priority
+  // limit of the last poll it tells whether a poll may be left out (see
+  // poll_records).
+  uint64_t polls_changed = 0;
+  uint64_t last_poll_changes = 0;
+  Micros last_poll = INT64_MIN;
+  ilvoint last_poll_limit = 0;
 };
 
 // Never destroyed, so that exit handlers may still remove their sources.
@@ -282,7 +289,27 @@ const PollRecord *find_registered(const Context &c, uint64_t serial) {
 
 // Polls the records still in play; from then on a change made elsewhere
 // needs no wake-up, since the iteration no longer waits.
-void poll_records(ContextLock &lock, Context &c, const Readiness &ready, ilvoint timeout) {
+//
+//
+// While sources keep being ready (a burst of queued X events, say) the poll
+// does not wait and only looks for descriptors that became ready meanwhile.
+// Within a millisecond of such a poll over the same records, another one
+// is left out, the records reading no events, so that a burst costs one
+// system call per millisecond instead of one per dispatch.
+constexpr Micros kBusyPollInterval = 1000;
+
+void poll_records(ContextLock &lock, Context &c, const Readiness &ready, ilvoint timeout,
+                  Micros now) {
+  bool busy = ready.found && timeout == 0;
+  if (busy && now - c.last_poll < kBusyPollInterval && c.last_poll_changes == c.polls_changed &&
+      c.last_poll_limit == ready.priority) {
+    for (PollRecord &r : c.polls) r.fd->revents = 0;
+    --c.waiters;
+    return;
+  }
+  c.last_poll = busy ? now : INT64_MIN;
+  c.last_poll_changes = c.polls_changed;
+  c.last_poll_limit = ready.priority;
   std::vector<pollfd> fds = c.spare_fds.borrow();
   std::vector<uint64_t> owners = c.spare_owners.borrow();
   for (PollRecord &r : c.polls) {
@@ -344,8 +371,9 @@ bool iterate(bool may_block, bool dispatch) {
   ++c.waiters;
   Readiness ready;
   ilvoint timeout = may_block ? -1 : 0;
-  prepare_sources(lock, candidates, monotonic_now(), ready, timeout);
-  poll_records(lock, c, ready, ready.found ? 0 : timeout);
+  Micros start = monotonic_now();
+  prepare_sources(lock, candidates, start, ready, timeout);
+  poll_records(lock, c, ready, ready.found ? 0 : timeout, start);
   Micros now = monotonic_now();
   check_sources(lock, candidates, now, ready);
   bool result = dispatch ? dispatch_sources(lock, c, candidates, now, ready) : ready.found;
@@ -471,6 +499,7 @@ void ilvo_main_add_poll(IlvoPollFD *fd, ilvoint priority) {
   auto at = std::upper_bound(c.polls.begin(), c.polls.end(), priority,
                              [](ilvoint p, const PollRecord &r) { return p < r.priority; });
   c.polls.insert(at, {fd, priority, c.next_poll_serial++});
+  ++c.polls_changed;
   wake_waiters(c);
 }
 
@@ -482,6 +511,7 @@ void ilvo_main_remove_poll(IlvoPollFD *fd) {
                          [fd](const PollRecord &r) { return r.fd == fd; });
   if (it == c.polls.end()) return;
   c.polls.erase(it);
+  ++c.polls_changed;
   wake_waiters(c);
 }
 

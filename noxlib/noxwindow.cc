@@ -400,6 +400,12 @@ NoxWindow *nox_window_new(NoxWindow *parent, NoxWindowAttr *attributes,
     xattributes.colormap = xcolormap_of(w->colormap);
   }
 
+  // A new window has no cursor of its own; one asked for comes with the
+  // creation instead of a request of its own.
+  if ((attributes_mask & NOX_WA_CURSOR) && attributes->cursor) {
+    xattributes.cursor = attributes->cursor->xcursor;
+    value_mask |= CWCursor;
+  }
   w->xwindow = ilvouint32(XCreateWindow(w->xdisplay, xparent, w->x, w->y, w->width, w->height,
                                         0, depth, xclass, visual->xvisual, value_mask,
                                         &xattributes));
@@ -409,7 +415,6 @@ NoxWindow *nox_window_new(NoxWindow *parent, NoxWindowAttr *attributes,
   if (w->colormap && !colormap_made_here) nox_colormap_ref(w->colormap);
 
   NoxWindow *window = nox_window_handle(w);
-  nox_window_set_cursor(window, (attributes_mask & NOX_WA_CURSOR) ? attributes->cursor : NULL);
   join_children(parent_private, w);
 
   switch (type) {

@@ -27,8 +27,20 @@ struct Line {
   ilvoint x1, y1, x2, y2;
 };
 
+// Lines of one graphics context in a row go out as one call: the X
+// library sends them as one request either way, as it gathers lines in a
+// row into the segments of one request.
 void draw_lines(NoxWindow *window, std::span<const Line> lines) {
-  for (const Line &line : lines) nox_draw_line(window, line.gc, line.x1, line.y1, line.x2, line.y2);
+  NoxSegment segments[16];
+  size_t i = 0;
+  while (i < lines.size()) {
+    NoxGC *gc = lines[i].gc;
+    ilvoint n = 0;
+    for (; i < lines.size() && lines[i].gc == gc && n < ilvoint(std::size(segments)); i++, n++)
+      segments[n] = {ilvoint16(lines[i].x1), ilvoint16(lines[i].y1), ilvoint16(lines[i].x2),
+                     ilvoint16(lines[i].y2)};
+    nox_draw_segments(window, gc, segments, n);
+  }
 }
 
 bool detail_is(const ilvochar *detail, const char *literal) {

@@ -476,6 +476,28 @@ TEST_F(PollRecordTest, ARecordWakesItsSource) {
   EXPECT_EQ(r.record.revents, 0);
 }
 
+// A source that is always ready at the record's priority does not keep
+// the record's input from being seen for long, nor is input reported once
+// it has been read.
+TEST_F(PollRecordTest, InputIsSeenWhileAnotherSourceStaysReady) {
+  Reader r{{reader(), ILVO_IO_IN, 0}};
+  ilvo_main_add_poll(&r.record, 0);
+  track(ilvo_source_add(0, FALSE, &reader_funcs, &r, nullptr, nullptr));
+  auto keep = [](ilvopointer) -> ilvoboolean { return TRUE; };
+  ilvouint busy = ilvo_timeout_add(0, keep, nullptr);
+  for (int round = 0; round < 3; round++) {
+    feed();
+    auto start = Clock::now();
+    while (r.dispatches == round && Clock::now() - start < ms(500)) ilvo_main_iteration(FALSE);
+    EXPECT_EQ(r.dispatches, round + 1) << "round " << round;
+    EXPECT_LT(Clock::now() - start, ms(100)) << "round " << round;
+  }
+  for (int i = 0; i < 1000; i++) ilvo_main_iteration(FALSE);
+  EXPECT_EQ(r.dispatches, 3) << "input is reported once";
+  ilvo_source_remove(busy);
+  ilvo_main_remove_poll(&r.record);
+}
+
 TEST_F(PollRecordTest, RecordsAboveTheReadyPriorityAreNotPolled) {
   struct {
     ilvoint record_priority;

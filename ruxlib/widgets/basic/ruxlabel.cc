@@ -73,6 +73,8 @@ void drop_layout(RuxLabel *label) {
   RuxLabelWord *word = label->word_list;
   if (!word) return;
   for (;;) {
+    ilvo_free(word->text);
+    word->text = nullptr;
     if (word->underlines) {
       RuxLabelUnderline *last = word->underlines;
       while (last->next) last = last->next;
@@ -350,22 +352,58 @@ void label_style_set(RuxWidget *widget, RuxStyle *previous_style) {
   if (previous_style) drop_layout(as_label(widget));
 }
 
+// The word's multibyte text and ink box, made once per layout and font.
+void measure_word(RuxLabelWord *word, NoxFont *font) {
+  if (!word->painted_before) {
+    word->painted_before = true;
+    NoxWChar saved = word->start[word->length];
+    word->start[word->length] = 0;
+    word->text = nox_wcstombs(word->start);
+    word->start[word->length] = saved;
+  }
+  if (word->ink_font == font) return;
+  word->ink_font = font;
+  ilvoint lbearing = 0, rbearing = 0, width = 0, ascent = 0, descent = 0;
+  if (word->text && font)
+    nox_string_extents(font, word->text, &lbearing, &rbearing, &width, &ascent, &descent);
+  word->ink_left = ILVO_MIN(0, lbearing);
+  word->ink_right = ILVO_MAX(width, rbearing);
+  word->ink_top = -ascent;
+  word->ink_bottom = descent;
+}
+
 // Draws one word and its underlines at the text origin.
 void paint_word(RuxWidget *widget, RuxLabelWord *word, NoxRectangle *area, ilvoint x0,
                 ilvoint y0) {
-  NoxWChar saved = word->start[word->length];
-  word->start[word->length] = 0;
-  ilvochar *text = nox_wcstombs(word->start);
-  word->start[word->length] = saved;
   auto state = RuxStateType(widget->state);
-  if (text) {
+  if (word->text)
     rux_paint_string(widget->style, widget->window, state, area, widget, "label", x0 + word->x,
-                     y0 + word->y, text);
-    ilvo_free(text);
-  }
+                     y0 + word->y, word->text);
   for (RuxLabelUnderline *underline = word->underlines; underline; underline = underline->next)
     rux_paint_hline(widget->style, widget->window, state, area, widget, "label",
                     x0 + underline->x1, x0 + underline->x2, y0 + underline->y);
+}
+
+// Whether everything the words draw lies inside the area: their ink, the
+// underlines (with the two-pixel lines of the default drawing) and, when
+// insensitive, the shadow one pixel down and right.
+bool ink_inside(RuxLabel *label, const NoxRectangle &area, ilvoint x0, ilvoint y0, bool shadow) {
+  ilvoint left = area.x, top = area.y, right = area.x + area.width, bottom = area.y + area.height;
+  ilvoint grow = shadow ? 1 : 0;
+  auto inside = [&](ilvoint x1, ilvoint y1, ilvoint x2, ilvoint y2) {
+    return x1 >= left && y1 >= top && x2 + grow <= right && y2 + grow <= bottom;
+  };
+  for (RuxLabelWord *word = label->word_list; word; word = word->next) {
+    ilvoint x = x0 + word->x, y = y0 + word->y;
+    if (word->text && !inside(x + word->ink_left, y + word->ink_top, x + word->ink_right,
+                              y + word->ink_bottom))
+      return false;
+    for (RuxLabelUnderline *u = word->underlines; u; u = u->next)
+      if (!inside(x0 + ILVO_MIN(u->x1, u->x2), y0 + u->y - 1, x0 + ILVO_MAX(u->x1, u->x2) + 1,
+                  y0 + u->y + 2))
+        return false;
+  }
+  return true;
 }
 
 ilvoint label_expose(RuxWidget *widget, NoxEventExpose *event) {
@@ -375,10 +413,6 @@ ilvoint label_expose(RuxWidget *widget, NoxEventExpose *event) {
   RuxLabel *label = as_label(widget);
   if (!RUX_WIDGET_DRAWABLE(widget) || !label->label || !label->label[0]) return TRUE;
   RuxStyle *style = widget->style;
-  NoxGC *white = style->white_gc;
-  NoxGC *foreground = style->fg_gc[widget->state];
-  nox_gc_set_clip_rectangle(white, &event->area);
-  nox_gc_set_clip_rectangle(foreground, &event->area);
   RuxMisc *misc = &label->misc;
   ilvoint x0 = ilvoint(floor(widget->allocation.x + misc->xpad +
                              (ilvoint(widget->allocation.width) - ilvoint(label->layout_width) -
@@ -387,9 +421,21 @@ ilvoint label_expose(RuxWidget *widget, NoxEventExpose *event) {
                              (ilvoint(widget->allocation.height) - widget->requisition.height) *
                                  misc->yalign + 0.5));
   for (RuxLabelWord *word = label->word_list; word; word = word->next)
+    measure_word(word, style->font);
+  // The clip to the area cuts nothing when all the ink lies inside it.
+  NoxGC *white = style->white_gc;
+  NoxGC *foreground = style->fg_gc[widget->state];
+  bool clip = !ink_inside(label, event->area, x0, y0, widget->state == RUX_STATE_INSENSITIVE);
+  if (clip) {
+    nox_gc_set_clip_rectangle(white, &event->area);
+    nox_gc_set_clip_rectangle(foreground, &event->area);
+  }
+  for (RuxLabelWord *word = label->word_list; word; word = word->next)
     paint_word(widget, word, &event->area, x0, y0);
-  nox_gc_set_clip_mask(white, nullptr);
-  nox_gc_set_clip_mask(foreground, nullptr);
+  if (clip) {
+    nox_gc_set_clip_mask(white, nullptr);
+    nox_gc_set_clip_mask(foreground, nullptr);
+  }
   return TRUE;
 }
 

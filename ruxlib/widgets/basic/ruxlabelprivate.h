@@ -23,4 +23,12 @@ struct _RuxLabelWord {
   ilvoint32 y;
   RuxLabelWord *next;
   RuxLabelUnderline *underlines;
+  // Made by the first paint and kept with the layout: the word as a
+  // multibyte string (NULL when the locale cannot write it) and the box
+  // its ink covers in the font it was measured in, relative to the word's
+  // origin.
+  bool painted_before;
+  ilvochar *text;
+  NoxFont *ink_font;
+  ilvoint32 ink_left, ink_top, ink_right, ink_bottom;
 };

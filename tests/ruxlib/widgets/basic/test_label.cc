@@ -368,4 +368,57 @@ TEST(Label, DrawsTheUnderlineWhereTheLayoutPutsIt) {
   });
 }
 
+// A label repaints what an exposure asks for and nothing else: with the
+// window painted over and then a part of it exposed, ink appears inside
+// the part and every pixel outside it keeps the paint, whether the part
+// cuts the text or holds all of it, sensitive or not.
+TEST(Label, PaintsOnlyTheExposedArea) {
+  ruxtest::in_child([] {
+    ruxtest::start_toolkit();
+    for (bool sensitive : {true, false}) {
+      RuxWidget *window = rux_window_new(RUX_WINDOW_TOPLEVEL);
+      RuxLabel *label = new_label("MMMMMMMMMMMM MMMMMMMMMMMM");
+      rux_misc_set_alignment(RUX_MISC(label), 0.0f, 0.0f);
+      rux_container_add(RUX_CONTAINER(window), widget_of(label));
+      rux_widget_set_sensitive(widget_of(label), sensitive);
+      rux_widget_show_all(window);
+      ASSERT_TRUE(windowtest::settles([&] {
+        return RUX_WIDGET_MAPPED(widget_of(label)) &&
+               ink_in_row(window, label->word_list->y - 2, 0, window->allocation.width) > 0;
+      }));
+      windowtest::settle();
+      Window xwindow = noxtest::xid(window->window);
+      int width = window->allocation.width, height = window->allocation.height;
+      for (int cut : {width / 2, width}) {
+        SCOPED_TRACE(testing::Message() << "sensitive " << sensitive << ", area width " << cut);
+        const unsigned long paint = 0x123456;
+        GC gc = XCreateGC(nox_display, xwindow, 0, nullptr);
+        XSetForeground(nox_display, gc, paint);
+        XFillRectangle(nox_display, xwindow, gc, 0, 0, width, height);
+        XFreeGC(nox_display, gc);
+        XClearArea(nox_display, xwindow, 0, 0, cut, height, True);
+        windowtest::settle();
+        int ink_inside = 0, painted_outside = 0, outside = 0;
+        for (int y = 0; y < height; y++) {
+          XImage *row = XGetImage(nox_display, xwindow, 0, y, width, 1, AllPlanes, ZPixmap);
+          unsigned long background = XGetPixel(row, width - 1, 0);
+          for (int x = 0; x < width; x++) {
+            unsigned long pixel = XGetPixel(row, x, 0);
+            if (x < cut) {
+              ink_inside += pixel != paint && pixel != background;
+            } else {
+              outside++;
+              painted_outside += pixel == paint;
+            }
+          }
+          XDestroyImage(row);
+        }
+        EXPECT_GT(ink_inside, 0);
+        EXPECT_EQ(painted_outside, outside) << "nothing drawn outside the exposed area";
+      }
+      rux_widget_destroy(window);
+    }
+  });
+}
+
 }  // namespace
