@@ -3,9 +3,10 @@
  * A chunk hands out atoms of one size.  In ILVO_ALLOC_ONLY mode atoms are
  * never given back one by one: ilvo_mem_chunk_free does nothing and the
  * memory returns at ilvo_mem_chunk_reset or ilvo_mem_chunk_destroy.  In
- * ILVO_ALLOC_AND_FREE mode each atom may be freed on its own.  Every atom
- * is a separate heap block, so memory checkers see each record; the area
- * size is kept as the caller's statement of how the chunk is used. */
+ * ILVO_ALLOC_AND_FREE mode each atom may be freed on its own.  Atoms are
+ * cut from areas of area_size bytes and aligned for any type; sanitizer
+ * builds make each atom a heap block of its own, so that memory checkers
+ * see each record. */
 #ifndef ILVO_MEMCHUNK_H
 #define ILVO_MEMCHUNK_H
 
@@ -31,7 +32,7 @@ ilvopointer ilvo_mem_chunk_alloc0(IlvoMemChunk *mem_chunk);
 void ilvo_mem_chunk_free(IlvoMemChunk *mem_chunk, ilvopointer mem);
 /* Frees every atom; the chunk stays usable. */
 void ilvo_mem_chunk_reset(IlvoMemChunk *mem_chunk);
-/* Gives unused areas back to the system (nothing is held unused here). */
+/* Gives the areas back to the system when no atom is out. */
 void ilvo_mem_chunk_clean(IlvoMemChunk *mem_chunk);
 
 const ilvochar *ilvo_mem_chunk_name(IlvoMemChunk *mem_chunk);
