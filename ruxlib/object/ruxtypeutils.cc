@@ -37,6 +37,11 @@
 
 #include "ruxlib/object/ruxobject.h"
 
+// The registry's ancestry table as every cast reads it: kept beside the
+// registry, so that a test is a bounds check and three loads.
+const rux::TypeAncestry *rux::type_ancestry = nullptr;
+RuxType rux::type_ancestry_size = 0;
+
 namespace {
 
 struct TypeNode {
@@ -55,11 +60,7 @@ struct TypeNode {
   ilvouint n_supers() const { return supers.size() - 1; }
 };
 
-// A node's ancestry as is-a reads it; depth 0 where no type is registered.
-struct Ancestry {
-  ilvouint32 depth;
-  const RuxType *supers;
-};
+using Ancestry = rux::TypeAncestry;
 
 struct Registry {
   std::array<TypeNode, RUX_TYPE_FUNDAMENTAL_MAX> fundamentals;
@@ -84,21 +85,8 @@ Registry *the_registry;
 
 inline Registry &registry() { return the_registry ? *the_registry : make_registry(); }
 
-// The registry's ancestry table as every cast reads it: kept beside the
-// registry, so that a test is a bounds check and three loads.
-const Ancestry *ancestry_table = nullptr;
-RuxType ancestry_size = 0;
-
 bool table_derives_from(RuxType type, RuxType is_a_type) {
-  RuxType seqno = RUX_TYPE_SEQNO(type);
-  RuxType is_a_seqno = RUX_TYPE_SEQNO(is_a_type);
-  if (seqno >= ancestry_size || is_a_seqno >= ancestry_size) return false;
-  // An ancestor stands at a fixed distance from the root in every chain
-  // that holds it.
-  const Ancestry &chain = ancestry_table[seqno];
-  ilvouint32 is_a_depth = ancestry_table[is_a_seqno].depth;
-  return is_a_depth != 0 && chain.depth >= is_a_depth &&
-         chain.supers[chain.depth - is_a_depth] == is_a_type;
+  return rux::type_derives_from(type, is_a_type);
 }
 
 // A program tests the same few pairs of types over and over, and types are
@@ -185,8 +173,8 @@ RuxType type_create(RuxType parent_type, const ilvochar *type_name, const RuxTyp
   RuxType seqno = RUX_TYPE_SEQNO(node.type);
   if (reg.ancestry.size() <= seqno) reg.ancestry.resize(seqno + 1, Ancestry{0, nullptr});
   reg.ancestry[seqno] = {ilvouint32(node.supers.size()), node.supers.data()};
-  ancestry_table = reg.ancestry.data();
-  ancestry_size = reg.ancestry.size();
+  rux::type_ancestry = reg.ancestry.data();
+  rux::type_ancestry_size = RuxType(reg.ancestry.size());
   return node.type;
 }
 

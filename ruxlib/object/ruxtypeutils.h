@@ -173,4 +173,8 @@ ILVO_END_DECLS
 
 #include <ruxlib/object/ruxtypebuiltins.h>
 
+#ifdef RUXLIB_COMPILATION
+#include "ruxlib/object/ruxtypecastinternal.h"
+#endif
+
 #endif /* RUX_TYPE_UTILS_H */
