@@ -128,7 +128,8 @@ struct Context {
   // poll_records).
   uint64_t polls_changed = 0;
   uint64_t last_poll_changes = 0;
-  Micros last_poll = INT64_MIN;
+  bool last_poll_busy = false;
+  Micros last_poll = 0;
   ilvoint last_poll_limit = 0;
 };
 
@@ -301,13 +302,14 @@ constexpr Micros kBusyPollInterval = 1000;
 void poll_records(ContextLock &lock, Context &c, const Readiness &ready, ilvoint timeout,
                   Micros now) {
   bool busy = ready.found && timeout == 0;
-  if (busy && now - c.last_poll < kBusyPollInterval && c.last_poll_changes == c.polls_changed &&
-      c.last_poll_limit == ready.priority) {
+  if (busy && c.last_poll_busy && now - c.last_poll < kBusyPollInterval &&
+      c.last_poll_changes == c.polls_changed && c.last_poll_limit == ready.priority) {
     for (PollRecord &r : c.polls) r.fd->revents = 0;
     --c.waiters;
     return;
   }
-  c.last_poll = busy ? now : INT64_MIN;
+  c.last_poll_busy = busy;
+  c.last_poll = now;
   c.last_poll_changes = c.polls_changed;
   c.last_poll_limit = ready.priority;
   std::vector<pollfd> fds = c.spare_fds.borrow();
