@@ -70,6 +70,7 @@ int main(int argc, char **argv) {
   long n = 1, i;
   char text[32];
 
+  rux_set_locale();
   rux_init(&argc, &argv);
   if (argc > 1) n = strtol(argv[1], NULL, 10);
   if (argc > 2) scenario = argv[2];

@@ -169,7 +169,7 @@ void start_facilities() {
   nox_dnd_init();
   if (im_preedit_style) nox_im_set_best_style(NoxIMStyle(im_preedit_style));
   if (im_status_style) nox_im_set_best_style(NoxIMStyle(im_status_style));
-  nox_im_open();
+  nox_im_open_at_first_use();
 }
 
 // Runs once, at process exit.  The facilities that hold server resources

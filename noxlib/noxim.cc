@@ -4,6 +4,8 @@
 // can be made again at any time: the method may go away (its destroy
 // callback fires) and come back (the instantiate callback fires), and the
 // contexts then get new X contexts with everything they held.
+#include <langinfo.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cstring>
@@ -16,7 +18,15 @@ namespace {
 // TRUE outside the "C" and "POSIX" locales: text then goes through the X
 // library's multibyte conversions.
 bool multibyte = false;
+// TRUE in a multibyte locale whose encoding (UTF-8 or ISO 8859) writes
+// each ASCII character as its own byte, which the X library's conversions
+// turn into the character of the same code and back: text of ASCII alone
+// is then converted without them.
+bool ascii_is_identity = false;
 XIM xim = nullptr;
+// Set by start-up: the method is opened at its first use (see
+// nox_im_open_at_first_use).
+bool open_pending = false;
 XIMStyles *xim_styles = nullptr;
 NoxIMStyle allowed_styles = NoxIMStyle(0);
 // Every live context, in creation order.
@@ -507,32 +517,69 @@ ilvochar *nox_set_locale(void) {
   if (!XSetLocaleModifiers("")) ilvo_warning("can not set locale modifiers");
   char *name = std::setlocale(LC_ALL, nullptr);
   if (name && std::strcmp(name, "C") != 0 && std::strcmp(name, "POSIX") != 0) multibyte = true;
+  const char *codeset = multibyte ? nl_langinfo(CODESET) : nullptr;
+  ascii_is_identity = codeset && (std::strcmp(codeset, "UTF-8") == 0 ||
+                                  std::strncmp(codeset, "ISO-8859-", 9) == 0);
   return name;
 }
 
 // ---------------------------------------------------------------------------
 // The input method
 
-ilvoboolean nox_im_open(void) {
+namespace {
+
+void reset_method() {
   nox_event_hooks.input_context_xic = context_xic;
   nox_xim_ic = nullptr;
   nox_xim_window = nullptr;
   xim = nullptr;
   xim_styles = nullptr;
+  open_pending = false;
   if (!(allowed_styles & preedit_mask)) nox_im_set_best_style(NOX_IM_PREEDIT_CALLBACKS);
   if (!(allowed_styles & status_mask)) nox_im_set_best_style(NOX_IM_STATUS_CALLBACKS);
-  if (open_method()) return TRUE;
+}
+
+bool open_or_wait() {
+  if (open_method()) return true;
   register_instantiate_callback();
-  return FALSE;
+  return false;
+}
+
+// The open that start-up left for the first use.
+void open_if_pending() {
+  if (!open_pending) return;
+  open_pending = false;
+  open_or_wait();
+}
+
+}  // namespace
+
+ilvoboolean nox_im_open(void) {
+  reset_method();
+  return open_or_wait();
+}
+
+// Opening a method reads its tables (a locale's compose table runs to
+// thousands of lines) or asks its server: a program that never reads text
+// should not pay for it.  Everything that answers from the method (its
+// readiness, its styles, new contexts) opens it first, so that from then
+// on it is as if it had been opened here.
+void nox_im_open_at_first_use() {
+  reset_method();
+  open_pending = true;
 }
 
 void nox_im_close(void) {
+  open_pending = false;
   if (xim) with_server([] { XCloseIM(xim); });
   xim = nullptr;
   free_styles();
 }
 
-ilvoboolean nox_im_ready(void) { return xim != nullptr; }
+ilvoboolean nox_im_ready(void) {
+  open_if_pending();
+  return xim != nullptr;
+}
 
 void nox_im_exit() {
   // A server that went away since the last events were read would leave
@@ -560,6 +607,7 @@ NoxIMStyle nox_im_set_best_style(NoxIMStyle style) {
 }
 
 NoxIMStyle nox_im_decide_style(NoxIMStyle supported) {
+  open_if_pending();
   ilvo_return_val_if_fail(xim_styles != NULL, NoxIMStyle(0));
   ilvouint choice = 0;
   for (unsigned short i = 0; i < xim_styles->count_styles; i++) {
@@ -599,6 +647,7 @@ void nox_ic_attr_destroy(NoxICAttr *attr) { ilvo_free(attr); }
 NoxIC *nox_ic_new(NoxICAttr *attr, NoxICAttributesType mask) {
   ilvo_return_val_if_fail(attr != NULL, nullptr);
   ilvo_return_val_if_fail((mask & NOX_IC_ALL_REQ) == NOX_IC_ALL_REQ, nullptr);
+  open_if_pending();
   if (!style_is_complete(attr->style, mask)) return nullptr;
   if (!attr->client_window || nox_window_destroyed(attr->client_window)) {
     ilvo_warning("Client_window is null or already destroyed.\n");
@@ -778,7 +827,8 @@ ilvochar *nox_wcstombs(const NoxWChar *src) {
   ilvo_return_val_if_fail(src != NULL, nullptr);
   size_t length = 0;
   while (src[length]) length++;
-  if (!multibyte) {
+  if (!multibyte ||
+      (ascii_is_identity && std::all_of(src, src + length, [](NoxWChar c) { return c < 0x80; }))) {
     ilvochar *bytes = ilvo_new(ilvochar, length + 1);
     for (size_t i = 0; i <= length; i++) bytes[i] = ilvochar(src[i] & 0xff);
     return bytes;
@@ -799,7 +849,12 @@ ilvoint nox_mbstowcs(NoxWChar *dest, const ilvochar *src, ilvoint dest_max) {
   ilvo_return_val_if_fail(src != NULL, -1);
   ilvo_return_val_if_fail(dest != NULL || dest_max <= 0, -1);
   ilvoint count = 0;
-  if (!multibyte) {
+  auto ascii = [](const ilvochar *text) {
+    for (; *text; text++)
+      if (static_cast<unsigned char>(*text) >= 0x80) return false;
+    return true;
+  };
+  if (!multibyte || (ascii_is_identity && ascii(src))) {
     for (; count < dest_max && src[count]; count++)
       dest[count] = NoxWChar(ilvoint32(static_cast<signed char>(src[count])));
     return count;

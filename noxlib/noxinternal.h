@@ -113,6 +113,10 @@ void nox_image_exit();
 void nox_input_init();
 void nox_input_exit();
 
+// Start-up's open of the input method: the state nox_im_open sets, the
+// method itself opened when first asked for.
+void nox_im_open_at_first_use();
+
 // Exit of the input method: every input context is destroyed and the
 // method closed, after it has heard of the events still queued for it.
 void nox_im_exit();

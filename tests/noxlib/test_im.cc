@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,26 @@ TEST(TextConversion, InAUtf8LocaleTextGoesThroughTheXLibrary) {
     });
     EXPECT_EQ(to_wide("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 3),
               (std::vector<NoxWChar>{0x20AC, 0x20AC, 0x20AC}));
+    EXPECT_EQ(to_wide("abcdef", 3), (std::vector<NoxWChar>{'a', 'b', 'c'}));
+
+    // Every ASCII character converts as the X library converts it, both
+    // ways, alone and beside a character outside ASCII.
+    std::string ascii;
+    for (int c = 1; c < 0x80; c++) ascii += char(c);
+    for (const std::string &text : {ascii, ascii + "\xC3\xA9"}) {
+      char *list[] = {const_cast<char *>(text.c_str())};
+      XTextProperty property{};
+      ASSERT_GE(XmbTextListToTextProperty(nox_display, list, 1, XTextStyle, &property), Success);
+      wchar_t **strings = nullptr;
+      int n = 0;
+      ASSERT_GE(XwcTextPropertyToTextList(nox_display, &property, &strings, &n), Success);
+      XFree(property.value);
+      ASSERT_EQ(n, 1);
+      std::vector<NoxWChar> expected(strings[0], strings[0] + wcslen(strings[0]));
+      XwcFreeStringList(strings);
+      EXPECT_EQ(to_wide(text.c_str(), 256), expected) << text.size() << " bytes";
+      EXPECT_EQ(to_multibyte(expected), text) << text.size() << " bytes";
+    }
   });
 }
 
