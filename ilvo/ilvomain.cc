@@ -291,7 +291,6 @@ const PollRecord *find_registered(const Context &c, uint64_t serial) {
 // Polls the records still in play; from then on a change made elsewhere
 // needs no wake-up, since the iteration no longer waits.
 //
-//
 // While sources keep being ready (a burst of queued X events, say) the poll
 // does not wait and only looks for descriptors that became ready meanwhile.
 // Within a millisecond of such a poll over the same records, another one
