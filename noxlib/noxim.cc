@@ -27,6 +27,9 @@ XIM xim = nullptr;
 // Set by start-up: the method is opened at its first use (see
 // nox_im_open_at_first_use).
 bool open_pending = false;
+// Whether input-method servers have been on the display (its XIM_SERVERS
+// atom exists), so that the open method may be one; set when it opens.
+bool method_may_have_server = false;
 XIMStyles *xim_styles = nullptr;
 NoxIMStyle allowed_styles = NoxIMStyle(0);
 // Every live context, in creation order.
@@ -297,6 +300,37 @@ void free_styles() {
   xim_styles = nullptr;
 }
 
+Bool note_destroyed_window(Display *, XEvent *event, XPointer arg) {
+  if (event->type == DestroyNotify) reinterpret_cast<std::vector<XEvent> *>(arg)->push_back(*event);
+  return False;
+}
+
+Bool is_event(Display *, XEvent *event, XPointer arg) {
+  const XEvent *wanted = reinterpret_cast<const XEvent *>(arg);
+  return event->type == wanted->type && event->xany.serial == wanted->xany.serial &&
+         event->xdestroywindow.window == wanted->xdestroywindow.window;
+}
+
+// A server that went away leaves the destruction of its window among the
+// events not read yet, and its method hears of it only when that event is
+// filtered: until then any request that waits for the server's answer
+// waits for ever.  So before the contexts talk to a method that may have a
+// server, everything the X server has sent is read and the method hears
+// of every window destroyed; the events it takes leave the queue as the
+// event source's filtering would have taken them, the others stay.
+void hear_from_method() {
+  if (!xim || !method_may_have_server) return;
+  XSync(nox_display, False);
+  std::vector<XEvent> destroyed;
+  XEvent unused;
+  XCheckIfEvent(nox_display, &unused, note_destroyed_window, reinterpret_cast<XPointer>(&destroyed));
+  for (XEvent &event : destroyed) {
+    if (!XFilterEvent(&event, None)) continue;
+    XEvent taken;
+    XCheckIfEvent(nox_display, &taken, is_event, reinterpret_cast<XPointer>(&event));
+  }
+}
+
 void destroy_callback(XIM, XPointer, XPointer) {
   xim = nullptr;
   free_styles();
@@ -310,6 +344,7 @@ bool open_method() {
   with_server([&] {
     xim = XOpenIM(nox_display, nullptr, nullptr, nullptr);
     if (!xim) return;
+    method_may_have_server = XInternAtom(nox_display, "XIM_SERVERS", True) != None;
     XIMCallback destroy = {nullptr, destroy_callback};
     XSetIMValues(xim, XNDestroyCallback, &destroy, nullptr);
     if (XGetIMValues(xim, XNQueryInputStyle, &styles, nullptr) != nullptr) styles = nullptr;
@@ -625,6 +660,7 @@ void nox_im_begin(NoxIC *ic, NoxWindow *window) {
   nox_ic_set_attr(ic, &focus, NOX_IC_FOCUS_WINDOW);
   if (ic != nox_xim_ic) {
     nox_im_end();
+    hear_from_method();
     if (ic->xic) with_server([ic] { XSetICFocus(ic->xic); });
   }
   nox_xim_ic = ic;
@@ -632,6 +668,7 @@ void nox_im_begin(NoxIC *ic, NoxWindow *window) {
 }
 
 void nox_im_end(void) {
+  if (nox_xim_ic) hear_from_method();
   if (nox_xim_ic && nox_xim_ic->xic) with_server([] { XUnsetICFocus(nox_xim_ic->xic); });
   nox_xim_ic = nullptr;
   nox_xim_window = nullptr;
@@ -665,6 +702,7 @@ NoxIC *nox_ic_new(NoxICAttr *attr, NoxICAttributesType mask) {
     nox_ic_destroy(ic);
     return nullptr;
   }
+  hear_from_method();
   if (xim) create_xic(ic);
   contexts.push_back(ic);
   return ic;
@@ -673,6 +711,7 @@ NoxIC *nox_ic_new(NoxICAttr *attr, NoxICAttributesType mask) {
 void nox_ic_destroy(NoxIC *ic) {
   ilvo_return_if_fail(ic != NULL);
   if (ic == nox_xim_ic) nox_im_end();
+  hear_from_method();
   if (ic->xic) with_server([ic] { XDestroyIC(ic->xic); });
   release_references(ic);
   contexts.erase(std::remove(contexts.begin(), contexts.end(), ic), contexts.end());
@@ -747,6 +786,7 @@ NoxICAttributesType nox_ic_set_attr(NoxIC *ic, NoxICAttr *attr, NoxICAttributesT
     set_colormap(ic, own->status_colormap, attr->status_colormap, NOX_IC_STATUS_COLORMAP, c);
 
   ic->mask = NoxICAttributesType(ic->mask | c.marked);
+  hear_from_method();
   if (ic->xic) c.failed |= apply_attributes(ic, c.marked);
   return NoxICAttributesType(c.failed);
 }
@@ -756,6 +796,7 @@ NoxICAttributesType nox_ic_get_attr(NoxIC *ic, NoxICAttr *attr, NoxICAttributesT
   ilvo_return_val_if_fail(attr != NULL, NoxICAttributesType(-1));
   const ilvouint known = mask & ic->mask;
   copy_fields(attr, ic->attr, known);
+  hear_from_method();
   if (!ic->xic) return NoxICAttributesType(mask & ~known);
 
   // What the context does not hold is asked of the method; what neither
@@ -798,6 +839,7 @@ NoxEventMask nox_ic_get_events(NoxIC *ic) {
   ilvo_return_val_if_fail(ic != NULL, NoxEventMask(0));
   if (ic->mask & NOX_IC_FILTER_EVENTS) return ic->attr->filter_events;
   unsigned long xmask = 0;
+  hear_from_method();
   if (ic->xic)
     with_server([&] {
       if (XGetICValues(ic->xic, XNFilterEvents, &xmask, nullptr) != nullptr) xmask = 0;

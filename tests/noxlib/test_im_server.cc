@@ -2,6 +2,7 @@
 // made while no method runs get their X contexts when the server starts,
 // lose them when it stops and get them back when it starts again; key
 // presses of the focused context are looked up through it.
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -262,6 +263,56 @@ TEST(InputMethod, PositionContextReadsFromTheMethod) {
     nox_font_unref(fontset);
     server.stop();
     EXPECT_TRUE(pump_until([] { return !nox_im_ready(); }));
+  });
+}
+
+// A server that is gone before its going has been read: changing or
+// reading a context, making a new one and the exit answer without waiting
+// for it.
+TEST(InputMethod, AServerGoneUnreadDoesNotHoldTheClient) {
+  SKIP_WITHOUT_SERVER();
+  in_child([] {
+    alarm(20);
+    use_the_server_locale();
+    nox_set_locale();
+    ImServer server;
+    start_layer(display());
+    ASSERT_TRUE(pump_until([] { return nox_im_ready() != FALSE; }));
+    NoxWindow *client = make_window(nullptr, NOX_WINDOW_TOPLEVEL);
+    NoxIC *ic = simple_context(client);
+    ASSERT_NE(ic, nullptr);
+    ASSERT_NE(ic->xic, nullptr);
+    nox_im_begin(ic, client);
+    nox_flush();
+
+    // Gone, as the server sees it, before this client reads a thing.
+    Display *watcher = XOpenDisplay(display().c_str());
+    Atom servers = XInternAtom(watcher, "XIM_SERVERS", False);
+    server.stop();
+    auto owned = [&] {
+      Atom type = None;
+      int format = 0;
+      unsigned long n = 0, after = 0;
+      unsigned char *data = nullptr;
+      XGetWindowProperty(watcher, DefaultRootWindow(watcher), servers, 0, 64, False, XA_ATOM,
+                         &type, &format, &n, &after, &data);
+      bool any = false;
+      for (unsigned long i = 0; i < n; i++)
+        any |= XGetSelectionOwner(watcher, reinterpret_cast<Atom *>(data)[i]) != None;
+      if (data) XFree(data);
+      return any;
+    };
+    for (int i = 0; i < 500 && owned(); i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    XCloseDisplay(watcher);
+
+    NoxICAttr *attr = nox_ic_attr_new();
+    attr->line_spacing = 20;
+    nox_ic_set_attr(ic, attr, NOX_IC_LINE_SPACING);
+    nox_ic_get_attr(ic, attr, NOX_IC_LINE_SPACING);
+    nox_ic_attr_destroy(attr);
+    EXPECT_TRUE(pump_until([] { return !nox_im_ready(); }));
+    alarm(0);
   });
 }
 
