@@ -266,6 +266,47 @@ TEST(InputMethod, PositionContextReadsFromTheMethod) {
   });
 }
 
+// Whether an input-method server owns its selection on the display, as
+// another client sees it.
+bool a_server_serves() {
+  Display *watcher = XOpenDisplay(display().c_str());
+  Atom servers = XInternAtom(watcher, "XIM_SERVERS", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char *data = nullptr;
+  XGetWindowProperty(watcher, DefaultRootWindow(watcher), servers, 0, 64, False, XA_ATOM, &type,
+                     &format, &n, &after, &data);
+  bool owned = false;
+  for (unsigned long i = 0; i < n; i++)
+    owned |= XGetSelectionOwner(watcher, reinterpret_cast<Atom *>(data)[i]) != None;
+  if (data) XFree(data);
+  XCloseDisplay(watcher);
+  return owned;
+}
+
+// Start-up leaves the method for its first use: a context made before
+// anything asked whether a method is ready still gets its X context.
+TEST(InputMethod, AContextMadeFirstOpensTheMethod) {
+  SKIP_WITHOUT_SERVER();
+  in_child([] {
+    use_the_server_locale();
+    nox_set_locale();
+    ImServer server;
+    for (int i = 0; i < 500 && !a_server_serves(); i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    start_layer(display());
+    NoxWindow *client = make_window(nullptr, NOX_WINDOW_TOPLEVEL);
+    NoxIC *ic = simple_context(client);
+    ASSERT_NE(ic, nullptr);
+    EXPECT_NE(ic->xic, nullptr);
+    EXPECT_TRUE(nox_im_ready());
+    nox_ic_destroy(ic);
+    server.stop();
+    EXPECT_TRUE(pump_until([] { return !nox_im_ready(); }));
+  });
+}
+
 // A server that is gone before its going has been read: changing or
 // reading a context, making a new one and the exit answer without waiting
 // for it.
@@ -286,25 +327,9 @@ TEST(InputMethod, AServerGoneUnreadDoesNotHoldTheClient) {
     nox_flush();
 
     // Gone, as the server sees it, before this client reads a thing.
-    Display *watcher = XOpenDisplay(display().c_str());
-    Atom servers = XInternAtom(watcher, "XIM_SERVERS", False);
     server.stop();
-    auto owned = [&] {
-      Atom type = None;
-      int format = 0;
-      unsigned long n = 0, after = 0;
-      unsigned char *data = nullptr;
-      XGetWindowProperty(watcher, DefaultRootWindow(watcher), servers, 0, 64, False, XA_ATOM,
-                         &type, &format, &n, &after, &data);
-      bool any = false;
-      for (unsigned long i = 0; i < n; i++)
-        any |= XGetSelectionOwner(watcher, reinterpret_cast<Atom *>(data)[i]) != None;
-      if (data) XFree(data);
-      return any;
-    };
-    for (int i = 0; i < 500 && owned(); i++)
+    for (int i = 0; i < 500 && a_server_serves(); i++)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    XCloseDisplay(watcher);
 
     NoxICAttr *attr = nox_ic_attr_new();
     attr->line_spacing = 20;
