@@ -13,15 +13,8 @@ shift || true
 counts=("$@")
 ((${#counts[@]})) || counts=(10000 100000)
 
-missing=()
-for pkg in libfltk1.3-dev libmotif-dev; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
-done
-if ((${#missing[@]})) && command -v apt-get >/dev/null; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get install -y "${missing[@]}" >/dev/null || echo "peers not installed: ${missing[*]}" >&2
-fi
+. bench/peers.sh
+install_peer_packages || true
 
 [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake "$dir" >/dev/null

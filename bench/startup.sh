@@ -18,16 +18,9 @@ shift || true
 counts=("$@")
 ((${#counts[@]})) || counts=(1 500 2000 8000)
 
-missing=()
-for p in libmotif-dev libfltk1.3-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update >/dev/null
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
-fi
+. bench/peers.sh
+install_peer_packages
+
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 programs=(bench_startup bench_startup_motif bench_startup_fltk bench_startup_xlib)
 ninja -C "$dir" "${programs[@]}" >/dev/null

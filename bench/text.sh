@@ -13,16 +13,8 @@ shift || true
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(2000 5000 10000 20000)
 
-missing=()
-for p in libfltk1.3-dev libmotif-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update >/dev/null
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
-fi
+. bench/peers.sh
+install_peer_packages
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 programs=(bench_text_rux)

@@ -660,7 +660,6 @@ void nox_im_begin(NoxIC *ic, NoxWindow *window) {
   nox_ic_set_attr(ic, &focus, NOX_IC_FOCUS_WINDOW);
   if (ic != nox_xim_ic) {
     nox_im_end();
-    hear_from_method();
     if (ic->xic) with_server([ic] { XSetICFocus(ic->xic); });
   }
   nox_xim_ic = ic;
@@ -668,7 +667,7 @@ void nox_im_begin(NoxIC *ic, NoxWindow *window) {
 }
 
 void nox_im_end(void) {
-  if (nox_xim_ic) hear_from_method();
+  if (nox_xim_ic && nox_xim_ic->xic) hear_from_method();
   if (nox_xim_ic && nox_xim_ic->xic) with_server([] { XUnsetICFocus(nox_xim_ic->xic); });
   nox_xim_ic = nullptr;
   nox_xim_window = nullptr;
@@ -711,7 +710,7 @@ NoxIC *nox_ic_new(NoxICAttr *attr, NoxICAttributesType mask) {
 void nox_ic_destroy(NoxIC *ic) {
   ilvo_return_if_fail(ic != NULL);
   if (ic == nox_xim_ic) nox_im_end();
-  hear_from_method();
+  if (ic->xic) hear_from_method();
   if (ic->xic) with_server([ic] { XDestroyIC(ic->xic); });
   release_references(ic);
   contexts.erase(std::remove(contexts.begin(), contexts.end(), ic), contexts.end());
@@ -786,7 +785,7 @@ NoxICAttributesType nox_ic_set_attr(NoxIC *ic, NoxICAttr *attr, NoxICAttributesT
     set_colormap(ic, own->status_colormap, attr->status_colormap, NOX_IC_STATUS_COLORMAP, c);
 
   ic->mask = NoxICAttributesType(ic->mask | c.marked);
-  hear_from_method();
+  if (ic->xic) hear_from_method();
   if (ic->xic) c.failed |= apply_attributes(ic, c.marked);
   return NoxICAttributesType(c.failed);
 }
@@ -796,7 +795,7 @@ NoxICAttributesType nox_ic_get_attr(NoxIC *ic, NoxICAttr *attr, NoxICAttributesT
   ilvo_return_val_if_fail(attr != NULL, NoxICAttributesType(-1));
   const ilvouint known = mask & ic->mask;
   copy_fields(attr, ic->attr, known);
-  hear_from_method();
+  if (ic->xic) hear_from_method();
   if (!ic->xic) return NoxICAttributesType(mask & ~known);
 
   // What the context does not hold is asked of the method; what neither
@@ -839,7 +838,7 @@ NoxEventMask nox_ic_get_events(NoxIC *ic) {
   ilvo_return_val_if_fail(ic != NULL, NoxEventMask(0));
   if (ic->mask & NOX_IC_FILTER_EVENTS) return ic->attr->filter_events;
   unsigned long xmask = 0;
-  hear_from_method();
+  if (ic->xic) hear_from_method();
   if (ic->xic)
     with_server([&] {
       if (XGetICValues(ic->xic, XNFilterEvents, &xmask, nullptr) != nullptr) xmask = 0;

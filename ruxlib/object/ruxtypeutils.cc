@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -84,27 +83,6 @@ Registry *the_registry;
 }
 
 inline Registry &registry() { return the_registry ? *the_registry : make_registry(); }
-
-bool table_derives_from(RuxType type, RuxType is_a_type) {
-  return rux::type_derives_from(type, is_a_type);
-}
-
-// A program tests the same few pairs of types over and over, and types are
-// never unregistered, so the pairs found related stay in a direct-mapped
-// cache in front of the table.  An entry is one word, read and written
-// whole, so threads that cast at once never see half of one.
-constexpr int CAST_CACHE_BITS = 9;
-std::atomic<ilvouint64> cast_cache[1 << CAST_CACHE_BITS];
-
-inline bool derives_from(RuxType type, RuxType is_a_type) {
-  ilvouint64 pair = ilvouint64(type) << 32 | is_a_type;
-  std::atomic<ilvouint64> &entry =
-      cast_cache[(pair * 0x9E3779B97F4A7C15u) >> (64 - CAST_CACHE_BITS)];
-  if (entry.load(std::memory_order_relaxed) == pair) return true;
-  if (!table_derives_from(type, is_a_type)) return false;
-  entry.store(pair, std::memory_order_relaxed);
-  return true;
-}
 
 // Every cast and type test comes here, so it stays small enough to inline.
 inline TypeNode *lookup(RuxType type) {
@@ -436,7 +414,7 @@ void rux_type_describe_tree(RuxType type, ilvoboolean show_size) {
 }
 
 ilvoboolean rux_type_is_a(RuxType type, RuxType is_a_type) {
-  return type == is_a_type || derives_from(type, is_a_type);
+  return type == is_a_type || rux::type_derives_from(type, is_a_type);
 }
 
 namespace {
@@ -464,7 +442,7 @@ namespace {
 RuxTypeObject *rux_type_check_object_cast(RuxTypeObject *type_object, RuxType cast_type) {
   if (type_object && type_object->klass) {
     RuxType type = type_object->klass->type;
-    if (type >= RUX_TYPE_OBJECT && (type == cast_type || derives_from(type, cast_type)))
+    if (type >= RUX_TYPE_OBJECT && (type == cast_type || rux::type_derives_from(type, cast_type)))
       return type_object;
   }
   warn_bad_cast(type_object, cast_type);

@@ -264,6 +264,21 @@ void set_focus_row(RuxCList *clist, ilvoint row) {
 // ---------------------------------------------------------------------------
 // The selection list
 
+// Links an element of a list kept with its tail in front of `before`
+// (NULL: at the end).
+void link_before(IlvoList *&head, IlvoList *&tail, IlvoList *link, IlvoList *before) {
+  link->next = before;
+  link->prev = before ? before->prev : tail;
+  if (link->prev)
+    link->prev->next = link;
+  else
+    head = link;
+  if (before)
+    before->prev = link;
+  else
+    tail = link;
+}
+
 void free_undo_lists(RuxCList *clist) {
   ilvo_list_free(clist->undo_selected);
   ilvo_list_free(clist->undo_unselected);
@@ -274,13 +289,7 @@ void free_undo_lists(RuxCList *clist) {
 void append_selected(RuxCList *clist, ilvoint row) {
   IlvoList *link = ilvo_list_alloc();
   link->data = ILVO_INT_TO_POINTER(row);
-  link->next = nullptr;
-  link->prev = clist->selection_tail;
-  if (clist->selection_tail)
-    clist->selection_tail->next = link;
-  else
-    clist->selection = link;
-  clist->selection_tail = link;
+  link_before(clist->selection, clist->selection_tail, link, nullptr);
 }
 
 void unlink_selected(RuxCList *clist, IlvoList *link) {
@@ -536,23 +545,7 @@ ilvoint sorted_position(RuxCList *clist, RuxCListRow *clist_row);
 void link_row(RuxCList *clist, RuxCListRow *clist_row, IlvoList *before) {
   IlvoList *link = ilvo_list_alloc();
   link->data = clist_row;
-  if (!before) {
-    link->prev = clist->row_list_tail;
-    link->next = nullptr;
-    if (clist->row_list_tail)
-      clist->row_list_tail->next = link;
-    else
-      clist->row_list = link;
-    clist->row_list_tail = link;
-    return;
-  }
-  link->next = before;
-  link->prev = before->prev;
-  if (before->prev)
-    before->prev->next = link;
-  else
-    clist->row_list = link;
-  before->prev = link;
+  link_before(clist->row_list, clist->row_list_tail, link, before);
 }
 
 void unlink_row(RuxCList *clist, IlvoList *link) {
@@ -678,23 +671,8 @@ void real_row_move(RuxCList *clist, ilvoint source_row, ilvoint dest_row) {
   unlink_row(clist, link);
   rux_clist_forget_row_link(clist);
   clist->rows--;
-  if (dest_row == clist->rows) {
-    link->prev = clist->row_list_tail;
-    if (clist->row_list_tail)
-      clist->row_list_tail->next = link;
-    else
-      clist->row_list = link;
-    clist->row_list_tail = link;
-  } else {
-    IlvoList *before = rux_clist_row_link(clist, dest_row);
-    link->next = before;
-    link->prev = before->prev;
-    if (before->prev)
-      before->prev->next = link;
-    else
-      clist->row_list = link;
-    before->prev = link;
-  }
+  link_before(clist->row_list, clist->row_list_tail, link,
+              dest_row == clist->rows ? nullptr : rux_clist_row_link(clist, dest_row));
   rux_clist_forget_row_link(clist);
   clist->rows++;
 

@@ -22,6 +22,7 @@
 #include "ruxlib/widgets/text/ruxtextprivate.h"
 #include "support/logcapture.h"
 #include "support/process.h"
+#include "text_x.h"
 
 RUX_TEST_X_SERVER();
 
@@ -42,45 +43,15 @@ using ruxtext::LineParams;
 constexpr int kCharWidth = 6;  // the "fixed" font
 constexpr int kColumns = 10;   // characters that fit in the test text's line
 
-bool pump_until(const std::function<bool()> &done, int milliseconds = 20000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (rux_events_pending())
-      rux_main_iteration_do(FALSE);
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using texttest::pump_until;
+using texttest::run_peer;
 
 // Runs the loop for a while (long waits keep clicks apart), then until the
 // server's answers are all handled, however long that takes.
 void pump(int milliseconds = 60) {
   XSync(nox_display, False);
-  pump_until([] { return false; }, milliseconds);
+  texttest::pump_for(milliseconds);
   windowtest::settle();
-}
-
-std::string run_peer(const std::string &command) {
-  char path[] = "/tmp/ruxtest-text-XXXXXX";
-  int fd = mkstemp(path);
-  close(fd);
-  std::string line = "DISPLAY=" + ruxtest::XServerEnvironment::display() + " " + command + " >" +
-                     path + " 2>/dev/null";
-  const char *argv[] = {"sh", "-c", line.c_str(), nullptr};
-  pid_t pid = 0;
-  posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char **>(argv), environ);
-  if (!pump_until([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 10000)) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    ADD_FAILURE() << "the peer did not end: " << command;
-  }
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream out;
-  out << file.rdbuf();
-  unlink(path);
-  return out.str();
 }
 
 // A text in the "fixed" font in a top-level window, its text window
