@@ -37,8 +37,8 @@ std::string start_private_server() {
     dup2(devnull, STDOUT_FILENO);
     dup2(devnull, STDERR_FILENO);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-           screen.c_str(), static_cast<char *>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
+           "-screen", "0", screen.c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }
   close(fds[1]);

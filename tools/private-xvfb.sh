@@ -4,7 +4,10 @@
 #   private_xvfb [WxHxD]    # sets DISPLAY; the server ends with the script
 #
 # Xvfb picks a free display number and writes it to the descriptor given
-# with -displayfd; the server listens on no TCP port.  A server that does
+# with -displayfd; the server listens on no TCP port.  It runs with
+# -noreset: a server that resets when its last client leaves drops a
+# client still connecting at that moment ("cannot open display"), as the
+# gallery may be while xdotool moves the pointer.  A server that does
 # not answer a client once it has said its number (on a busy machine one
 # may lose a race for that number) is ended and another one started, up
 # to three times.
@@ -12,7 +15,7 @@ private_xvfb() {
   local attempt screen=${1:-1024x768x24}
   for attempt in 1 2 3; do
     local fd line pid="" number=""
-    exec {fd}< <(Xvfb -displayfd 1 -nolisten tcp -screen 0 "$screen" 2>/dev/null & echo "pid $!")
+    exec {fd}< <(Xvfb -displayfd 1 -nolisten tcp -noreset -screen 0 "$screen" 2>/dev/null & echo "pid $!")
     while [ -z "$pid" ] || [ -z "$number" ]; do
       read -r -u "$fd" line || break
       case $line in
