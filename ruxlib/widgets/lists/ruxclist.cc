@@ -9,6 +9,8 @@
 // cost a few steps each however long the list is.
 #include "ruxlib/widgets/lists/ruxclist.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -77,17 +79,6 @@ constexpr ilvoint COLUMN_MIN_WIDTH = 5;
 constexpr ilvoint COLUMN_PADDING = COLUMN_INSET + CELL_SPACING + COLUMN_INSET;
 constexpr ilvouint32 SCROLL_TIME = 100;
 constexpr ilvoint DRAG_WIDTH = 6;
-
-enum : ilvouint {
-  KEY_TAB = 0xff09,
-  KEY_ISO_LEFT_TAB = 0xfe20,
-  KEY_ESCAPE = 0xff1b,
-  KEY_SHIFT_L = 0xffe1,
-  KEY_SHIFT_R = 0xffe2,
-  KEY_SPACE = 0x20,
-  KEY_SLASH = 0x2f,
-  KEY_BACKSLASH = 0x5c
-};
 
 const char *const drag_source_key = "rux-clist-drag-source";
 const char *const drag_dest_key = "rux-clist-drag-dest";
@@ -2612,7 +2603,7 @@ ilvoint clist_key_press(RuxWidget *widget, NoxEventKey *event) {
   if (parent_widget_class()->key_press_event &&
       parent_widget_class()->key_press_event(widget, event))
     return TRUE;
-  if (event->keyval == KEY_TAB || event->keyval == KEY_ISO_LEFT_TAB) {
+  if (event->keyval == XK_Tab || event->keyval == XK_ISO_Left_Tab) {
     RuxDirectionType direction =
         (event->state & NOX_SHIFT_MASK) ? RUX_DIR_TAB_BACKWARD : RUX_DIR_TAB_FORWARD;
     return rux_container_focus(RUX_CONTAINER(widget), direction) ? TRUE : FALSE;
@@ -3390,8 +3381,8 @@ void add_bindings(RuxBindingSet *set) {
   const NoxModifierType none = NoxModifierType(0);
   const NoxModifierType control = NOX_CONTROL_MASK;
   rux_list_item_add_move_bindings(set);
-  rux_binding_entry_add_signal(set, KEY_ESCAPE, none, "undo_selection", 0);
-  rux_binding_entry_add_signal(set, KEY_ESCAPE, none, "abort_column_resize", 0);
+  rux_binding_entry_add_signal(set, XK_Escape, none, "undo_selection", 0);
+  rux_binding_entry_add_signal(set, XK_Escape, none, "abort_column_resize", 0);
   const NoxModifierType shift_release = NoxModifierType(NOX_SHIFT_MASK | NOX_RELEASE_MASK);
   const NoxModifierType shift_control_release =
       NoxModifierType(NOX_SHIFT_MASK | NOX_CONTROL_MASK | NOX_RELEASE_MASK);
@@ -3401,14 +3392,14 @@ void add_bindings(RuxBindingSet *set) {
     const char *signal;
   };
   const Action actions[] = {
-      {KEY_SPACE, none, "toggle_focus_row"},
-      {KEY_SPACE, control, "toggle_add_mode"},
-      {KEY_SLASH, control, "select_all"},
-      {KEY_BACKSLASH, control, "unselect_all"},
-      {KEY_SHIFT_L, shift_release, "end_selection"},
-      {KEY_SHIFT_R, shift_release, "end_selection"},
-      {KEY_SHIFT_L, shift_control_release, "end_selection"},
-      {KEY_SHIFT_R, shift_control_release, "end_selection"},
+      {XK_space, none, "toggle_focus_row"},
+      {XK_space, control, "toggle_add_mode"},
+      {XK_slash, control, "select_all"},
+      {XK_backslash, control, "unselect_all"},
+      {XK_Shift_L, shift_release, "end_selection"},
+      {XK_Shift_R, shift_release, "end_selection"},
+      {XK_Shift_L, shift_control_release, "end_selection"},
+      {XK_Shift_R, shift_control_release, "end_selection"},
   };
   for (const Action &a : actions)
     rux_binding_entry_add_signal(set, a.key, a.modifiers, a.signal, 0);

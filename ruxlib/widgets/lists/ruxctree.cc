@@ -12,6 +12,8 @@
 // column-list mechanism that counts rows sees exactly what is shown.
 #include "ruxlib/widgets/lists/ruxctree.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -61,15 +63,6 @@ constexpr ilvoint COLUMN_INSET = 3;
 constexpr ilvoint PM_SIZE = 8;  // the square and circle expanders
 constexpr ilvoint TAB_SIZE = PM_SIZE + 6;
 constexpr ilvoint ROW_ELEMENTS = 64;
-
-enum : ilvouint {
-  KEY_PLUS = 0x2b,
-  KEY_MINUS = 0x2d,
-  KEY_EQUAL = 0x3d,
-  KEY_KP_MULTIPLY = 0xffaa,
-  KEY_KP_ADD = 0xffab,
-  KEY_KP_SUBTRACT = 0xffad
-};
 
 const char *const drag_dest_key = "rux-clist-drag-dest";
 const char *const reorder_target = "rux-clist-drag-reorder";
@@ -2721,15 +2714,15 @@ void add_bindings(RuxBindingSet *set) {
     RuxCTreeExpansionType action;
   };
   const Binding bindings[] = {
-      {KEY_PLUS, NOX_SHIFT_MASK, RUX_CTREE_EXPANSION_EXPAND},
-      {KEY_KP_ADD, none, RUX_CTREE_EXPANSION_EXPAND},
-      {KEY_KP_ADD, NOX_CONTROL_MASK, RUX_CTREE_EXPANSION_EXPAND_RECURSIVE},
-      {KEY_MINUS, none, RUX_CTREE_EXPANSION_COLLAPSE},
-      {KEY_KP_SUBTRACT, none, RUX_CTREE_EXPANSION_COLLAPSE},
-      {KEY_KP_SUBTRACT, NOX_CONTROL_MASK, RUX_CTREE_EXPANSION_COLLAPSE_RECURSIVE},
-      {KEY_EQUAL, none, RUX_CTREE_EXPANSION_TOGGLE},
-      {KEY_KP_MULTIPLY, none, RUX_CTREE_EXPANSION_TOGGLE},
-      {KEY_KP_MULTIPLY, NOX_CONTROL_MASK, RUX_CTREE_EXPANSION_TOGGLE_RECURSIVE},
+      {XK_plus, NOX_SHIFT_MASK, RUX_CTREE_EXPANSION_EXPAND},
+      {XK_KP_Add, none, RUX_CTREE_EXPANSION_EXPAND},
+      {XK_KP_Add, NOX_CONTROL_MASK, RUX_CTREE_EXPANSION_EXPAND_RECURSIVE},
+      {XK_minus, none, RUX_CTREE_EXPANSION_COLLAPSE},
+      {XK_KP_Subtract, none, RUX_CTREE_EXPANSION_COLLAPSE},
+      {XK_KP_Subtract, NOX_CONTROL_MASK, RUX_CTREE_EXPANSION_COLLAPSE_RECURSIVE},
+      {XK_equal, none, RUX_CTREE_EXPANSION_TOGGLE},
+      {XK_KP_Multiply, none, RUX_CTREE_EXPANSION_TOGGLE},
+      {XK_KP_Multiply, NOX_CONTROL_MASK, RUX_CTREE_EXPANSION_TOGGLE_RECURSIVE},
   };
   for (const Binding &b : bindings)
     rux_binding_entry_add_signal(set, b.key, b.modifiers, "change_focus_row_expansion", 1,

@@ -3,6 +3,8 @@
 // pop-up list, and opening and closing it with its grabs.
 #include "ruxlib/widgets/text/ruxcombo.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -34,9 +36,6 @@ constexpr NoxEventMask kPopupGrabMask =
     NoxEventMask(NOX_BUTTON_PRESS_MASK | NOX_BUTTON_RELEASE_MASK | NOX_POINTER_MOTION_MASK);
 constexpr NoxEventMask kListGrabMask = NoxEventMask(
     NOX_POINTER_MOTION_HINT_MASK | NOX_BUTTON1_MOTION_MASK | NOX_BUTTON_RELEASE_MASK);
-
-constexpr ilvouint kTab = 0xff09, kEscape = 0xff1b, kUp = 0xff52, kDown = 0xff54,
-                   kKpUp = 0xff97, kKpDown = 0xff99;
 
 RuxHBoxClass *parent_class = nullptr;
 
@@ -151,15 +150,15 @@ ilvoint on_entry_key(RuxWidget *entry, NoxEventKey *event, RuxCombo *combo) {
   RuxList *list = list_of(combo);
   bool alt = (event->state & NOX_MOD1_MASK) != 0;
   ilvouint key = event->keyval;
-  if (key == kTab && alt) {
+  if (key == XK_Tab && alt) {
     if (!list->children) return FALSE;
     rux_signal_emit_stop_by_name(as_object(entry), "key_press_event");
     complete_text(combo);
     return TRUE;
   }
   if (!combo->use_arrows || !list->children) return FALSE;
-  bool previous = key == kUp || key == kKpUp || (alt && (key == 'p' || key == 'P'));
-  bool next = key == kDown || key == kKpDown || (alt && (key == 'n' || key == 'N'));
+  bool previous = key == XK_Up || key == XK_KP_Up || (alt && (key == 'p' || key == 'P'));
+  bool next = key == XK_Down || key == XK_KP_Down || (alt && (key == 'n' || key == 'N'));
   if (!previous && !next) return FALSE;
   IlvoList *current = find_node(combo);
   IlvoList *target = current ? (previous ? current->prev : current->next) : nullptr;
@@ -346,7 +345,7 @@ ilvoint on_popup_press(RuxWidget *popwin, NoxEventButton *event, RuxCombo *combo
 }
 
 ilvoint on_popup_key(RuxWidget *, NoxEventKey *event, RuxCombo *combo) {
-  if (event->keyval != kEscape) return FALSE;
+  if (event->keyval != XK_Escape) return FALSE;
   if (RUX_WIDGET_HAS_GRAB(combo->popwin))
     release_popup_grab(combo, 0);
   else if (RUX_WIDGET_HAS_GRAB(combo->list))

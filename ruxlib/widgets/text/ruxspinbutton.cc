@@ -3,6 +3,8 @@
 // arrow panel with its pointer tracking and repeat timer, and the keys.
 #include "ruxlib/widgets/text/ruxspinbutton.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -39,9 +41,6 @@ constexpr ilvouint32 kRepeat = 20;
 constexpr ilvouint kCallsPerClimb = 5;
 constexpr ilvodouble kEpsilon = 1e-5;
 constexpr ilvouint kNoArrow = 2;
-
-constexpr ilvouint kUp = 0xff52, kDown = 0xff54, kPageUp = 0xff55, kPageDown = 0xff56,
-                   kKpUp = 0xff97, kKpDown = 0xff99;
 
 RuxEntryClass *parent_class = nullptr;
 
@@ -465,8 +464,8 @@ ilvoint spin_key_press(RuxWidget *widget, NoxEventKey *event) {
   RuxAdjustment *adj = spin->adjustment;
   bool repetition = event->time == spin->ev_time;
   ilvouint key = event->keyval;
-  bool up = key == kUp || key == kKpUp, down = key == kDown || key == kKpDown;
-  bool page_up = key == kPageUp, page_down = key == kPageDown;
+  bool up = key == XK_Up || key == XK_KP_Up, down = key == XK_Down || key == XK_KP_Down;
+  bool page_up = key == XK_Page_Up, page_down = key == XK_Page_Down;
   if (!(up || down || page_up || page_down))
     return entry_widget_class()->key_press_event(widget, event);
   if (as_editable(spin)->editable) rux_spin_button_update(spin);

@@ -9,6 +9,8 @@
 // its whole line.
 #include "ruxlib/widgets/text/ruxtext.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -38,11 +40,6 @@ constexpr ilvoint kReadOnlyStep = 10;
 
 const ilvochar kWrapBits[] = {0x1e, 0x3e, 0x30, 0x30, 0x39, 0x1f, 0x0f, 0x0f, 0x1f};
 const ilvochar kCutBits[] = {0x00, 0x00, 0x04, 0x0c, 0x18, 0x3f, 0x18, 0x0c, 0x04};
-
-constexpr ilvouint kBackSpace = 0xff08, kTab = 0xff09, kClear = 0xff0b, kReturn = 0xff0d,
-                   kEscape = 0xff1b, kHome = 0xff50, kLeft = 0xff51, kUp = 0xff52,
-                   kRight = 0xff53, kDown = 0xff54, kPageUp = 0xff55, kPageDown = 0xff56,
-                   kEnd = 0xff57, kInsert = 0xff63, kDelete = 0xffff;
 
 ilvouint text_signals[LAST_SIGNAL] = {};
 RuxEditableClass *parent_class = nullptr;
@@ -953,19 +950,19 @@ ilvoint read_only_key(RuxText *text, NoxEventKey *event) {
   bool control = event->state & NOX_CONTROL_MASK;
   RuxAdjustment *vadj = text->vadj;
   switch (event->keyval) {
-    case kUp: scroll_by(text, -kReadOnlyStep); return TRUE;
-    case kDown: scroll_by(text, kReadOnlyStep); return TRUE;
-    case kPageUp: scroll_by(text, -ilvoint(vadj->page_increment)); return TRUE;
-    case kPageDown: scroll_by(text, ilvoint(vadj->page_increment)); return TRUE;
-    case kHome:
+    case XK_Up: scroll_by(text, -kReadOnlyStep); return TRUE;
+    case XK_Down: scroll_by(text, kReadOnlyStep); return TRUE;
+    case XK_Page_Up: scroll_by(text, -ilvoint(vadj->page_increment)); return TRUE;
+    case XK_Page_Down: scroll_by(text, ilvoint(vadj->page_increment)); return TRUE;
+    case XK_Home:
       if (!control) return FALSE;
       scroll_by(text, -ilvoint(vadj->value));
       return TRUE;
-    case kEnd:
+    case XK_End:
       if (!control) return FALSE;
       scroll_by(text, ilvoint(vadj->upper));
       return TRUE;
-    case kReturn:
+    case XK_Return:
       if (!control) return FALSE;
       rux_signal_emit_by_name(as_object(text), "activate");
       return TRUE;
@@ -998,30 +995,30 @@ ilvoint text_key_press(RuxWidget *widget, NoxEventKey *event) {
   }
   bool handled = true;
   switch (event->keyval) {
-    case kHome:
+    case XK_Home:
       if (control) cursor_to_buffer_edge(text, -1); else cursor_to_line_edge(text, false);
       break;
-    case kEnd:
+    case XK_End:
       if (control) cursor_to_buffer_edge(text, 1); else cursor_to_line_edge(text, true);
       break;
-    case kPageUp: cursor_page(text, -1); break;
-    case kPageDown: cursor_page(text, 1); break;
-    case kUp: cursor_move_lines(text, -1); break;
-    case kDown: cursor_move_lines(text, 1); break;
-    case kLeft:
+    case XK_Page_Up: cursor_page(text, -1); break;
+    case XK_Page_Down: cursor_page(text, 1); break;
+    case XK_Up: cursor_move_lines(text, -1); break;
+    case XK_Down: cursor_move_lines(text, 1); break;
+    case XK_Left:
       if (control) cursor_word(text, false); else cursor_move_chars(text, -1);
       break;
-    case kRight:
+    case XK_Right:
       if (control) cursor_word(text, true); else cursor_move_chars(text, 1);
       break;
-    case kBackSpace:
+    case XK_BackSpace:
       if (control) text_kill_word(editable, -1); else text_kill_char(editable, -1);
       break;
-    case kClear:
+    case XK_Clear:
       cursor_to_line_edge(text, false);
       text_kill_line(editable, 1);
       break;
-    case kInsert:
+    case XK_Insert:
       if (extend) {
         paste(text);
         extend = false;
@@ -1029,7 +1026,7 @@ ilvoint text_key_press(RuxWidget *widget, NoxEventKey *event) {
         rux_editable_copy_clipboard(editable);
       }
       break;
-    case kDelete:
+    case XK_Delete:
       if (control) {
         text_kill_word(editable, 1);
       } else if (extend) {
@@ -1039,14 +1036,14 @@ ilvoint text_key_press(RuxWidget *widget, NoxEventKey *event) {
         text_kill_char(editable, 1);
       }
       break;
-    case kTab: insert_at_point(text, "\t", 1); break;
-    case kReturn:
+    case XK_Tab: insert_at_point(text, "\t", 1); break;
+    case XK_Return:
       if (control)
         rux_signal_emit_by_name(as_object(text), "activate");
       else
         insert_at_point(text, "\n", 1);
       break;
-    case kEscape: return FALSE;
+    case XK_Escape: return FALSE;
     default:
       handled = false;
       if (control) {
